@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ChannelState.h"
+#include "OnePole.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Attack is a transient shaper: a fast and a slow envelope of the signal's magnitude tell how
+// sharply the level is rising, and rising edges get a gain above 1, shaped further by the level at
+// the chain input. At high settings a soft limit keeps the boost from running away.
+struct AttackSection
+{
+    // Terms shared by every channel of one oversampled frame.
+    struct Frame
+    {
+        float C;
+        float E;
+        float S;
+        float Z;
+        float Zs;
+        float c5;
+        float c22;
+        float soften;
+        float loudTerm; // 0.7 C S (1 - E), the extra gain for loud material
+    };
+
+    // Blends in the behaviour of high settings, from punch 0.4 to 0.75; also sets how much of the
+    // output correction is given back.
+    static float highSettingBlend(float C) noexcept { return std::clamp((C - 0.4f) / 0.35f, 0.0f, 1.0f); }
+
+    static Frame frame(float C) noexcept
+    {
+        const float E = highSettingBlend(C);
+        const float S = std::clamp((C - 0.25f) / 0.35f, 0.0f, 1.0f);
+        const float Z = 1.0f - 0.42f * std::clamp((C - 0.22f) / 0.53f, 0.0f, 1.0f);
+        const float cube = C * C * C;
+        return {C,
+                E,
+                S,
+                Z,
+                0.45f * (1.0f - Z),
+                5.0f * cube,
+                2.2f * cube,
+                0.82f * E * (0.25f + 0.75f * (E * E * E)),
+                0.7f * C * S * (1.0f - E)};
+    }
+
+    // The output gain's correction for the level Attack adds, in dB. The chain evaluates
+    // out - 2.7 punch + 1.55 E in that order; out + outputCorrectionDb(punch) may round differently.
+    static float outputCorrectionDb(float punch) noexcept
+    {
+        return -2.7f * punch + 1.55f * highSettingBlend(punch);
+    }
+
+    float attackFastCoeff = 0.0f;
+    float attackSlowCoeff = 0.0f;
+    float attackLevelCoeff = 0.0f;
+
+    // fs4 is the oversampled rate the section runs at.
+    void prepare(double fs4) noexcept
+    {
+        attackFastCoeff = onePoleTimeCoefficient(0.0012, fs4);
+        attackSlowCoeff = onePoleTimeCoefficient(0.035, fs4);
+        attackLevelCoeff = onePoleTimeCoefficient(0.015, fs4);
+    }
+
+    // y is the signal reaching the section, x the chain input after the input gain.
+    float process(const Frame& f, ChannelState& state, float y, float x) noexcept
+    {
+        const float a = std::abs(y);
+        state.attackFast += (a - state.attackFast) * attackFastCoeff;
+        state.attackSlow += (a - state.attackSlow) * attackSlowCoeff;
+        // Allowed past 1 so that the sharpest onsets reach the Tx term.
+        const float T =
+            std::clamp((state.attackFast - state.attackSlow) / (state.attackSlow + 0.04f), 0.0f, 1.2f);
+        const float Tx = std::max(T - 0.65f, 0.0f);
+
+        // The level terms read the level envelope as it was before this sample.
+        const float P = std::abs(x);
+        const float U = state.attackLevel;
+        const float W = std::clamp((0.068f - U) / 0.019f, 0.0f, 1.0f);
+        const float Yq = std::clamp((0.033f - U) / 0.02f, 0.0f, 1.0f);
+        const float X = std::clamp((U - 0.16f) / 0.055f, 0.0f, 1.0f);
+        state.attackLevel = U + (P - U) * attackLevelCoeff;
+
+        const float R = std::clamp((P - 0.42f) / 0.1f, 0.0f, 1.0f);
+        const float Q = std::clamp((P - 0.435f) / 0.055f, 0.0f, 1.0f);
+        const float G1 =
+            std::clamp((0.48f - P) / 0.045f, 0.0f, 1.0f) * std::clamp((P - 0.3f) / 0.1f, 0.0f, 1.0f);
+        const float G2 = std::clamp((P - 0.32f) / 0.12f, 0.0f, 1.0f);
+
+        const float boost =
+            f.C * (0.016f + 1.65f * T * (1.0f - f.Zs)) + f.Z * f.c5 * (Tx * Tx) +
+            (1.0f - 0.78f * f.S * Q * W) * f.c22 * R * std::min(2.0f * T, 1.0f) * ((1.0f - W) * f.Zs + f.Z) +
+            0.65f * f.C * f.S * Yq * G1;
+        const float over = std::max(boost - 0.55f, 0.0f);
+        const float gain = 1.0f + boost - f.soften * (over * over) / (over + 0.24f) + f.loudTerm * X * G2;
+        return y * gain;
+    }
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BodySection.h"
+#include "ChainSlots.h"
+#include "ChannelState.h"
+#include "limiter/LimiterEngine.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// What the audio thread reads from the parameters once per chunk.
+struct ChainControls
+{
+    // Smoother targets by chain slot: decibels for the gains, amounts for the sections (0 when a
+    // section is switched off or absent from the product).
+    std::array<float, numChainSlots> slotTargets{};
+    bool limiterOn = false;
+    float limiterThreshold = -2.0f; // dB
+    float limiterRelease = 100.0f;  // the limiter's own release scale
+};
+
+// The audio path of one plug-in instance: input gain, the five sections and output gain at four
+// times the host rate, then, for the full chain, the limiter at the host rate.
+class SignalChain
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr double smoothingSeconds = 0.025;
+
+    // Rebuilds everything for a new rate and block size and snaps the smoothers to `controls`.
+    void prepare(double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels, bool withLimiter,
+                 const ChainControls& controls);
+    void release() noexcept { oversampler.reset(); }
+    bool isPrepared() const noexcept { return oversampler != nullptr; }
+
+    int getLatencySamples() const noexcept { return latencySamples; }
+    int getMaxBlock() const noexcept { return maxBlock; }
+    bool isLimiterAvailable() const noexcept { return limiterReady; }
+
+    // Processes one chunk of at most getMaxBlock() frames in place and returns the limiter's gain
+    // reduction for it (0 when the limiter did not run).
+    float processChunk(float* const* channels, int numChannels, int numSamples, const ChainControls& controls);
+
+    std::array<juce::SmoothedValue<float>, numChainSlots> slotSmoothers;
+    std::array<ChannelState, maxChannels> channelStates{};
+    BodySection body;
+
+    LimiterEngine limiter;
+    std::vector<float> limiterBuffer;
+    int limiterChannels = 0;
+    bool limiterWasActive = false;
+
+private:
+    void updateLimiterSettings(const ChainControls& controls);
+    void runSections(juce::dsp::AudioBlock<float>& block) noexcept;
+    void runLimiter(float* const* channels, int numChannels, int numSamples);
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    int oversamplerChannels = 0;
+    int maxBlock = 1;
+    int latencySamples = 0;
+    bool withLimiter = false;
+    bool limiterReady = false;
+    bool limiterActive = false;
+
+    // Gains are converted from decibels only when the smoothed decibel value moves.
+    float lastInputDb = 0.0f, inputGain = 1.0f;
+    float lastOutputDb = 0.0f, outputGain = 1.0f;
+};

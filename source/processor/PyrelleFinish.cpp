@@ -1,0 +1,174 @@
+#include "PyrelleFinish.h"
+
+#include "editor/ZephaneEditor.h"
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float switchOnThreshold = 0.5f;
+
+// A value the framework would read as infinite or NaN must not reach a parameter: the audio
+// thread would ramp towards it. Such entries are dropped, so the parameter keeps its value.
+void removeNonFiniteParameterValues(juce::XmlElement& state)
+{
+    for (auto* child = state.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName("PARAM") && child->hasAttribute("value"))
+        {
+            const auto value = child->getDoubleAttribute("value");
+            if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value)))
+                state.removeChildElement(child, true);
+        }
+        child = next;
+    }
+}
+} // namespace
+
+PyrelleFinish::PyrelleFinish(int productVariant)
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)), variant(productVariant),
+      parameters(*this, nullptr, stateTypeFor(productVariant), createParameterLayout(productVariant))
+{
+    if (isFullChain(variant))
+    {
+        for (int slot = 0; slot < numChainSlots; ++slot)
+            slotValues[static_cast<size_t>(slot)] = parameters.getRawParameterValue(slotParameterIds[slot]);
+        for (const auto& row : sectionTable)
+            slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] =
+                parameters.getRawParameterValue(row.enableId);
+        limiterEnabledValue = parameters.getRawParameterValue(limiterEnabledId);
+        limiterThresholdValue = parameters.getRawParameterValue(limiterThresholdId);
+        limiterReleaseValue = parameters.getRawParameterValue(limiterReleaseId);
+    }
+    else
+    {
+        const auto& row = sectionTable[variant];
+        slotValues[static_cast<size_t>(row.slot)] = parameters.getRawParameterValue(row.amountId);
+        slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] = parameters.getRawParameterValue(row.enableId);
+    }
+}
+
+PyrelleFinish::~PyrelleFinish() = default;
+
+const juce::String PyrelleFinish::getName() const { return productNameFor(variant); }
+
+ChainControls PyrelleFinish::readControls() const noexcept
+{
+    ChainControls controls;
+    for (int slot = 0; slot < numChainSlots; ++slot)
+    {
+        const auto* value = slotValues[static_cast<size_t>(slot)];
+        if (value == nullptr)
+            continue;
+        const bool isSection = slot != inputGainSlot && slot != outputGainSlot;
+        if (isSection)
+        {
+            const auto* enabled = slotValues[static_cast<size_t>(numChainSlots - 1 + slot)];
+            if (enabled == nullptr || enabled->load(std::memory_order_relaxed) < switchOnThreshold)
+                continue;
+        }
+        controls.slotTargets[static_cast<size_t>(slot)] = value->load(std::memory_order_relaxed);
+    }
+
+    if (limiterEnabledValue != nullptr)
+    {
+        controls.limiterOn = limiterEnabledValue->load(std::memory_order_relaxed) >= switchOnThreshold;
+        controls.limiterThreshold = limiterThresholdValue->load(std::memory_order_relaxed);
+        controls.limiterRelease = limiterReleaseValue->load(std::memory_order_relaxed);
+    }
+    return controls;
+}
+
+void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(), isFullChain(variant),
+                  readControls());
+    setLatencySamples(chain.getLatencySamples());
+}
+
+void PyrelleFinish::releaseResources() { chain.release(); }
+
+void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (!chain.isPrepared())
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min(buffer.getNumChannels(), SignalChain::maxChannels);
+    const int maxBlock = chain.getMaxBlock();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    try
+    {
+        for (int start = 0; start < numSamples; start += maxBlock)
+        {
+            const int length = std::min(maxBlock, numSamples - start);
+            std::array<float*, SignalChain::maxChannels> chunk{};
+            for (int k = 0; k < numChannels; ++k)
+                chunk[static_cast<size_t>(k)] = channels[k] + start;
+
+            const float reduction = chain.processChunk(chunk.data(), numChannels, length, readControls());
+            limiterReduction.store(reduction, std::memory_order_relaxed);
+        }
+    }
+    catch (...)
+    {
+        // Unreachable by construction (the chain feeds the limiter only what it accepts); a host
+        // must still never see an exception from the audio thread.
+        buffer.clear();
+    }
+}
+
+juce::AudioProcessorEditor* PyrelleFinish::createEditor()
+{
+    return new ZephaneEditor(*this, parameters, &limiterReduction, &analysis, variant);
+}
+
+void PyrelleFinish::setCurrentProgram(int index)
+{
+    if (index != 0)
+        return;
+
+    // Only parameters that actually move notify the host.
+    for (auto* parameter : getParameters())
+    {
+        const float defaultValue = parameter->getDefaultValue();
+        const float current = parameter->getValue();
+        if (defaultValue != current || std::isnan(defaultValue) || std::isnan(current))
+            parameter->setValueNotifyingHost(defaultValue);
+    }
+}
+
+const juce::String PyrelleFinish::getProgramName(int index) { return index == 0 ? "Default" : juce::String(); }
+
+void PyrelleFinish::getStateInformation(juce::MemoryBlock& destData)
+{
+    destData.reset();
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void PyrelleFinish::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType().toString()))
+        return;
+
+    removeNonFiniteParameterValues(*xml);
+    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+bool PyrelleFinish::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (layouts.getMainInputChannelSet() != output)
+        return false;
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}

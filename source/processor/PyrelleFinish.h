@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/AnalysisFeed.h"
+#include "dsp/SignalChain.h"
+#include "processor/SectionTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The plug-in's audio processor. One class serves every product: a negative variant is the full
+// chain, 0 to 4 the single-section product of that section-table row.
+class PyrelleFinish final : public juce::AudioProcessor
+{
+public:
+    explicit PyrelleFinish(int variant);
+    ~PyrelleFinish() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    int getVariant() const noexcept { return variant; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    float getLimiterReduction() const noexcept { return limiterReduction.load(std::memory_order_relaxed); }
+    AnalysisFeed& getAnalysisFeed() noexcept { return analysis; }
+    const SignalChain& getChain() const noexcept { return chain; }
+
+private:
+    ChainControls readControls() const noexcept;
+
+    const int variant;
+    juce::AudioProcessorValueTreeState parameters;
+    // Raw values by chain slot (0..6), then the section switches (6 + slot); null where the
+    // product has no such parameter.
+    std::array<std::atomic<float>*, numSlotValues> slotValues{};
+    std::atomic<float>* limiterEnabledValue = nullptr;
+    std::atomic<float>* limiterThresholdValue = nullptr;
+    std::atomic<float>* limiterReleaseValue = nullptr;
+
+    SignalChain chain;
+    std::atomic<float> limiterReduction{0.0f};
+    AnalysisFeed analysis;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PyrelleFinish)
+};

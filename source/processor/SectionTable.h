@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/ChainSlots.h"
+
+#include <cstdint>
+
+// The five character sections. The row index is the single-section product variant and the
+// editor's section index; `slot` is the section's place in the chain, which is a different order.
+struct SectionInfo
+{
+    const char* displayName;
+    const char* amountId;
+    const char* enableId;
+    std::int64_t slot;
+};
+
+inline constexpr int numSections = 5;
+
+inline constexpr SectionInfo sectionTable[numSections] = {
+    {"Body", "weight", "body_enabled", 1},
+    {"Tape", "heat", "tape_enabled", 3},
+    {"Sheen", "air", "sheen_enabled", 4},
+    {"Attack", "punch", "attack_enabled", 5},
+    {"Density", "ignite", "density_enabled", 2},
+};
+
+inline constexpr const char* slotParameterIds[numChainSlots] = {"in", "weight", "ignite", "heat",
+                                                                 "air", "punch", "out"};
+
+inline constexpr const char* slotDisplayNames[numChainSlots] = {"Input (dB)", "Body",   "Density",    "Tape",
+                                                                "Sheen",      "Attack", "Output (dB)"};
+
+inline constexpr const char* switchNameSuffix = " Enabled";
+
+inline constexpr const char* limiterEnabledId = "limiter_enabled";
+inline constexpr const char* limiterThresholdId = "limiter_threshold";
+inline constexpr const char* limiterReleaseId = "limiter_release";
+
+// Dial captions, indexed 0 input, 1 output, 2 + section row.
+inline constexpr const char* sectionCaptions[7] = {"INPUT", "OUTPUT", "BODY", "TAPE", "SHEEN", "ATTACK", "DENSITY"};
+
+inline constexpr bool isFullChain(int variant) noexcept { return variant < 0; }
+
+// The section row whose chain slot is `slot` (1 to 5).
+constexpr int sectionRowForSlot(std::int64_t slot) noexcept
+{
+    for (int row = 0; row < numSections; ++row)
+        if (sectionTable[row].slot == slot)
+            return row;
+    return -1;
+}

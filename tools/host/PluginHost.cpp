@@ -1,0 +1,113 @@
+#include "PluginHost.h"
+
+namespace plugin_host
+{
+namespace
+{
+// The identifier a VST3 host sees for a parameter of a plug-in built with the framework: the
+// hash of its identifier with the top bit cleared.
+juce::String vst3ParameterId(const juce::String& identifier)
+{
+    const auto hash = static_cast<juce::uint32>(identifier.hashCode()) & 0x7fffffffu;
+    return juce::String(hash);
+}
+} // namespace
+
+juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    if (bundle.exists())
+        format.findAllTypesForFile(found, bundle.getFullPathName());
+    return found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle, double sampleRate, int blockSize,
+                                                juce::String& error)
+{
+    if (!bundle.exists())
+    {
+        error = "no plug-in bundle at " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    const auto found = scan(bundle);
+    if (found.isEmpty())
+    {
+        error = "not a loadable VST3 bundle: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    auto instance = format.createInstanceFromDescription(*found[0], sampleRate, blockSize, error);
+    if (instance == nullptr && error.isEmpty())
+        error = "the plug-in could not be created: " + bundle.getFullPathName();
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& identifier)
+{
+    const auto hostId = vst3ParameterId(identifier);
+    for (auto* parameter : processor.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            if (hosted->getParameterID() == hostId || hosted->getParameterID() == identifier)
+                return parameter;
+
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName(256).equalsIgnoreCase(identifier))
+            return parameter;
+    return nullptr;
+}
+
+bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+
+    const bool isNumber = trimmed.containsOnly("+-0123456789.eE");
+    const bool isSwitchWord =
+        juce::StringArray{"on", "off", "true", "false", "yes", "no"}.contains(trimmed, true);
+    if (!isNumber && !isSwitchWord)
+        return false;
+
+    const float value = parameter.getValueForText(trimmed);
+    if (!std::isfinite(value))
+        return false;
+    parameter.setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
+    return true;
+}
+
+void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate, int blockSize)
+{
+    const int channels = audio.getNumChannels();
+    const int length = audio.getNumSamples();
+
+    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    const int latency = std::max(0, processor.getLatencySamples());
+
+    // Run the latency's worth of silence after the audio, then drop it from the front.
+    juce::AudioBuffer<float> work(channels, length + latency);
+    work.clear();
+    for (int c = 0; c < channels; ++c)
+        work.copyFrom(c, 0, audio, c, 0, length);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block(channels, blockSize);
+    for (int start = 0; start < work.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min(blockSize, work.getNumSamples() - start);
+        block.setSize(channels, n, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom(c, 0, work, c, start, n);
+        processor.processBlock(block, midi);
+        for (int c = 0; c < channels; ++c)
+            work.copyFrom(c, start, block, c, 0, n);
+    }
+    processor.releaseResources();
+
+    for (int c = 0; c < channels; ++c)
+        audio.copyFrom(c, 0, work, c, latency, length);
+}
+} // namespace plugin_host

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads our plug-in bundles the way a DAW does, through the framework's VST3 hosting, for the
+// renderer and the host-level tests.
+namespace plugin_host
+{
+// The classes a host scan finds in a bundle; empty when the bundle cannot be read.
+juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle);
+
+// An instance of the bundle's first effect, ready to prepare; null with `error` set on failure.
+std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle, double sampleRate, int blockSize,
+                                                juce::String& error);
+
+// The parameter a product created with `identifier` (or, failing that, named so), or null.
+juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& identifier);
+
+// Sets a parameter from the text a user would type ("0.7", "On", "-3"); false if the text is not
+// a value of that parameter.
+bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);
+
+// Runs `audio` through `processor` in blocks of `blockSize`, in place, with the processor's latency
+// taken out so the result lines up with the input.
+void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate, int blockSize);
+} // namespace plugin_host
