@@ -25,6 +25,21 @@ void removeNonFiniteParameterValues(juce::XmlElement& state)
         child = next;
     }
 }
+
+// A parameter the saved state does not mention keeps its current value and is written on the
+// next save. The framework's tree would reset it to its default, so the state is completed first.
+void addMissingParameters(juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        if (ranged == nullptr || state.getChildByAttribute("id", ranged->getParameterID()) != nullptr)
+            continue;
+        auto* child = state.createNewChildElement("PARAM");
+        child->setAttribute("id", ranged->getParameterID());
+        child->setAttribute("value", parameters.getRawParameterValue(ranged->getParameterID())->load());
+    }
+}
 } // namespace
 
 PyrelleFinish::PyrelleFinish(int productVariant)
@@ -162,6 +177,7 @@ void PyrelleFinish::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     removeNonFiniteParameterValues(*xml);
+    addMissingParameters(*xml, parameters);
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
 }
 

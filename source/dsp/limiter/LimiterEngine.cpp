@@ -110,7 +110,8 @@ void LimiterEngine::recomputeDerivedValues() noexcept
     // The knee sits at twice the threshold in decibels.
     knee = std::pow(10.0, 2.0 * threshold * 0.0005);
     kneePower = std::pow(knee, 0.98);
-    rise = 0.025 * (1.0 - std::pow(10.0, -301.0301 / (std::pow(1000.0, 0.00482143 * release) * 0.5 * sampleRate)));
+    rise = 0.025 *
+           (1.0 - std::pow(10.0, -301.0301 / (std::pow(1000.0, 0.00482143 * release) * 0.5 * sampleRate)));
     halfMakeup = std::pow(10.0, (ceilingLevel * 0.01 - threshold * 0.01) * 0.025);
     ceiling = static_cast<float>(std::pow(10.0, ceilingLevel * 0.0005));
 
@@ -143,8 +144,7 @@ void LimiterEngine::process(float* interleaved, std::size_t frames)
         processFrames<2>(interleaved, frames);
 }
 
-template <int Channels>
-void LimiterEngine::processFrames(float* interleaved, std::size_t frames) noexcept
+template <int Channels> void LimiterEngine::processFrames(float* interleaved, std::size_t frames) noexcept
 {
     float* const record = gainRecord.data();
     float* work[Channels];

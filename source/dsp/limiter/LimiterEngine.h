@@ -44,8 +44,7 @@ public:
 private:
     void recomputeDerivedValues() noexcept;
 
-    template <int Channels>
-    void processFrames(float* interleaved, std::size_t frames) noexcept;
+    template <int Channels> void processFrames(float* interleaved, std::size_t frames) noexcept;
 
     std::array<std::int32_t, parameterCount> parameterValues{};
     bool dirty = false;

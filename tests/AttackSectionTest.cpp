@@ -1,0 +1,227 @@
+#include "dsp/AttackSection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+constexpr double fs4 = 4 * 48000.0;
+constexpr int oneSecond = 192000;
+constexpr double twoPi = 6.283185307179586;
+
+// Deterministic white noise in [-1, 1).
+float noise(int n)
+{
+    auto h = static_cast<std::uint32_t>(n) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<float>(h >> 8) / 8388608.0f - 1.0f;
+}
+
+// Bursts of a 1 kHz tone every 50 ms, so that the section keeps finding onsets.
+float programme(int n)
+{
+    const float envelope = (n % 9600) < 2400 ? 0.5f : 0.02f;
+    return envelope * static_cast<float>(std::sin(twoPi * 1000.0 * n / fs4));
+}
+
+struct Attack : ::testing::Test
+{
+    AttackSection attack;
+    ChannelState state;
+    void SetUp() override { attack.prepare(fs4); }
+};
+
+// Constant inputs with the gain they settle to once the fast and slow envelopes agree (T = 0):
+// 1 + 0.016 C, plus 0.7 C S (1 - E) for loud material.
+struct SettledCase
+{
+    const char* why;
+    float C, c, gain;
+};
+const SettledCase settledCases[] = {
+    {"quiet, lowest setting", 0.25f, 0.1f, 1.004f},
+    {"quiet up to 0.16", 0.5f, 0.16f, 1.008f},
+    {"quiet, negative", 1.0f, -0.05f, 1.016f},
+    {"loud from 0.44 on gets the loud term", 0.5f, 0.44f, 1.18657f},
+    {"loud, negative", 0.5f, -0.8f, 1.18657f},
+    {"no loud term once E = 1", 0.75f, 0.5f, 1.012f},
+    {"no loud term at full amount", 1.0f, 0.9f, 1.016f},
+};
+} // namespace
+
+TEST(AttackFrame, TermsMatchTheTableAtFourSettings)
+{
+    struct Case
+    {
+        float C, E, S, Z, Zs, c5, c22, soften, loudTerm;
+    };
+    const Case cases[] = {
+        {0.25f, 0.0f, 0.0f, 0.97623f, 0.0107f, 0.078125f, 0.034375f, 0.0f, 0.0f},
+        {0.5f, 0.28571f, 0.71429f, 0.77811f, 0.09985f, 0.625f, 0.275f, 0.06267f, 0.17857f},
+        {0.75f, 1.0f, 1.0f, 0.58f, 0.189f, 2.109375f, 0.928125f, 0.82f, 0.0f},
+        {1.0f, 1.0f, 1.0f, 0.58f, 0.189f, 5.0f, 2.2f, 0.82f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.C);
+        const auto f = AttackSection::frame(c.C);
+        EXPECT_NEAR(f.E, c.E, 1e-5f);
+        EXPECT_NEAR(f.S, c.S, 1e-5f);
+        EXPECT_NEAR(f.Z, c.Z, 1e-5f);
+        EXPECT_NEAR(f.Zs, c.Zs, 1e-5f);
+        EXPECT_NEAR(f.c5, c.c5, 1e-6f);
+        EXPECT_NEAR(f.c22, c.c22, 1e-6f);
+        EXPECT_NEAR(f.soften, c.soften, 1e-5f);
+        EXPECT_NEAR(f.loudTerm, c.loudTerm, 1e-5f);
+    }
+}
+
+TEST(AttackOutputCorrection, PullsDown2Point7DbPerUnitAndGivesBackUpTo1Point55)
+{
+    struct Case
+    {
+        float punch, db;
+    };
+    for (const auto& c : {Case{0.0f, 0.0f}, Case{0.4f, -1.08f}, Case{0.5f, -0.9071429f}, Case{0.75f, -0.475f},
+                          Case{1.0f, -1.15f}})
+        EXPECT_NEAR(AttackSection::outputCorrectionDb(c.punch), c.db, 1e-6f) << c.punch;
+}
+
+// With the envelopes placed where a constant leaves them, the static gain is exact.
+TEST_F(Attack, SettledEnvelopesGiveTheStaticGain)
+{
+    for (const auto& c : settledCases)
+    {
+        SCOPED_TRACE(c.why);
+        const float level = std::abs(c.c);
+        state = {0.0f, level, level, level, 0.0f};
+        EXPECT_NEAR(attack.process(AttackSection::frame(c.C), state, c.c, c.c) / c.c, c.gain, 2e-6f);
+    }
+}
+
+// Run from silence instead, the 35 ms envelope stops short of a constant target: its step falls
+// below half an ulp a few thousand ulps early, leaving T near 2e-4 and the gain up to 1e-3 high.
+TEST_F(Attack, ConstantInputSettlesToTheStaticGain)
+{
+    for (const auto& c : settledCases)
+    {
+        SCOPED_TRACE(c.why);
+        state = {};
+        const auto f = AttackSection::frame(c.C);
+        float earlier = 0.0f, out = 0.0f;
+        for (int n = 0; n < 3 * oneSecond; ++n)
+        {
+            out = attack.process(f, state, c.c, c.c);
+            if (n == 2 * oneSecond)
+                earlier = out;
+        }
+        EXPECT_EQ(out, earlier) << "not settled";
+        EXPECT_LT((state.attackFast - state.attackSlow) / (state.attackSlow + 0.04f), 3e-4f);
+        EXPECT_NEAR(out / c.c, c.gain, 1.5e-3f);
+    }
+}
+
+// A step from silence drives T far past 1 while the slow envelope is still near 0; the gain peaks
+// where T is held at 1.2 (Tx = 0.55), not at 1. The step level of 0.1 keeps every term that depends
+// on the input level at 0, and at C = 0.5 and 1 the boost is softened.
+TEST_F(Attack, StepFromSilencePeaksWithTransientHeldAt1Point2)
+{
+    struct Case
+    {
+        float C, peakGain;
+    };
+    for (const auto& c : {Case{0.25f, 1.5167754f}, Case{0.5f, 2.0252988f}, Case{1.0f, 2.0760487f}})
+    {
+        SCOPED_TRACE(c.C);
+        state = {};
+        const auto f = AttackSection::frame(c.C);
+        float peak = 0.0f;
+        for (int n = 0; n < oneSecond / 10; ++n)
+            peak = std::max(peak, attack.process(f, state, 0.1f, 0.1f) / 0.1f);
+        EXPECT_NEAR(peak, c.peakGain, 1e-5f);
+    }
+}
+
+// After the peak the boost fades as the 35 ms envelope catches up with the 1.2 ms one:
+// T = (fast - slow) / (slow + 0.04) with both envelopes rising exponentially towards 0.1.
+TEST_F(Attack, StepFromSilenceFadesAsTheSlowEnvelopeCatchesUp)
+{
+    struct Case
+    {
+        int samples;
+        float gain;
+    };
+    const Case cases[] = {{1920, 1.4964321f}, {3840, 1.2799517f}, {9600, 1.0882837f}, {19200, 1.0214572f}};
+    const auto f = AttackSection::frame(0.25f);
+    int n = 0;
+    float out = 0.0f;
+    for (const auto& c : cases)
+    {
+        while (n < c.samples)
+        {
+            out = attack.process(f, state, 0.1f, 0.1f);
+            ++n;
+        }
+        EXPECT_NEAR(out / 0.1f, c.gain, 1e-4f) << c.samples << " samples";
+    }
+}
+
+// The level terms read the level envelope before this sample moves it: at exactly 0.16 the loud
+// term is still 0, although the envelope then rises above 0.16 towards a full-scale input.
+TEST_F(Attack, LevelTermsReadTheLevelEnvelopeBeforeItsUpdate)
+{
+    state = {0.0f, 1.0f, 1.0f, 0.16f, 0.0f};
+    EXPECT_NEAR(attack.process(AttackSection::frame(0.5f), state, 1.0f, 1.0f), 1.008f, 1e-6f);
+    EXPECT_GT(state.attackLevel, 0.16f);
+}
+
+TEST(AttackRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
+{
+    struct Case
+    {
+        const char* name;
+        float (*input)(int);
+        float bound;
+    };
+    const Case cases[] = {
+        {"loud noise", [](int n) { return 1e6f * noise(n); }, 1e7f},
+        {"loud positive DC", [](int) { return 1e6f; }, 1e7f},
+        {"loud negative DC", [](int) { return -1e6f; }, 1e7f},
+        {"subnormal noise", [](int n) { return 1e-40f * noise(n); }, 1e-30f},
+        {"smallest subnormal", [](int n) { return n % 2 ? 1.4e-45f : -1.4e-45f; }, 1e-30f},
+    };
+    AttackSection attack;
+    attack.prepare(fs4);
+    for (float C : {0.5f, 1.0f})
+    {
+        const auto f = AttackSection::frame(C);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", C " << C);
+            ChannelState hit, fresh;
+            for (int n = 0; n < oneSecond / 4; ++n)
+            {
+                const float x = c.input(n);
+                const float out = attack.process(f, hit, x, x);
+                ASSERT_TRUE(std::isfinite(out) && std::abs(out) <= c.bound) << "sample " << n << ": " << out;
+            }
+            EXPECT_TRUE(std::isfinite(hit.attackFast) && std::isfinite(hit.attackSlow) &&
+                        std::isfinite(hit.attackLevel));
+
+            // The slow envelope needs about a second to forget an input of 1e6.
+            float worst = 0.0f;
+            for (int n = 0; n < 2 * oneSecond; ++n)
+            {
+                const float a = attack.process(f, hit, programme(n), programme(n));
+                const float b = attack.process(f, fresh, programme(n), programme(n));
+                if (n >= 2 * oneSecond - 9600)
+                    worst = std::max(worst, std::abs(a - b));
+            }
+            EXPECT_LT(worst, 1e-5f);
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProcessorFrame, EachVariantReportsItsProductNameAndStateType)
+{
+    struct Case
+    {
+        int variant;
+        const char* name;
+        const char* stateType;
+    };
+    const Case cases[] = {
+        {-1, "Orvask Telleran Zephane Master", "PyrelleFinish"},
+        {-5, "Orvask Telleran Zephane Master", "PyrelleFinish"},
+        {0, "Orvask Telleran Body", "KqBody"},
+        {1, "Orvask Telleran Tape", "KqTape"},
+        {2, "Orvask Telleran Sheen", "KqSheen"},
+        {3, "Orvask Telleran Attack", "KqAttack"},
+        {4, "Orvask Telleran Density", "KqDensity"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.variant);
+        PyrelleFinish processor(c.variant);
+        EXPECT_EQ(processor.getName(), c.name);
+        EXPECT_EQ(processor.getParameterTree().state.getType().toString(), c.stateType);
+    }
+}
+
+TEST(ProcessorFrame, NoMidiNoTailOneDefaultProgramInEveryVariant)
+{
+    for (int variant : {-1, 0, 1, 2, 3, 4})
+    {
+        SCOPED_TRACE(variant);
+        PyrelleFinish processor(variant);
+        EXPECT_FALSE(processor.acceptsMidi());
+        EXPECT_FALSE(processor.producesMidi());
+        EXPECT_FALSE(processor.isMidiEffect());
+        EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
+        EXPECT_FALSE(processor.supportsDoublePrecisionProcessing());
+        EXPECT_EQ(processor.getBypassParameter(), nullptr);
+        EXPECT_EQ(processor.getNumPrograms(), 1);
+        EXPECT_EQ(processor.getCurrentProgram(), 0);
+        EXPECT_EQ(processor.getProgramName(0), "Default");
+        EXPECT_EQ(processor.getProgramName(1), "");
+        processor.changeProgramName(0, "Renamed");
+        EXPECT_EQ(processor.getProgramName(0), "Default");
+    }
+}
+
+TEST(ProcessorFrame, BusesAreStereoInputAndOutputByDefault)
+{
+    PyrelleFinish processor(harness::bodyProduct);
+    ASSERT_EQ(processor.getBusCount(true), 1);
+    ASSERT_EQ(processor.getBusCount(false), 1);
+    EXPECT_EQ(processor.getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ(processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST(ProcessorFrame, OnlyMonoToMonoAndStereoToStereoAreAccepted)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* why;
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"mono to mono", Set::mono(), Set::mono(), true},
+        {"stereo to stereo", Set::stereo(), Set::stereo(), true},
+        {"mono to stereo", Set::mono(), Set::stereo(), false},
+        {"stereo to mono", Set::stereo(), Set::mono(), false},
+        {"disabled input", Set::disabled(), Set::stereo(), false},
+        {"both disabled", Set::disabled(), Set::disabled(), false},
+        {"surround", Set::create5point1(), Set::create5point1(), false},
+        {"quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false},
+    };
+    PyrelleFinish processor(harness::bodyProduct);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(processor.checkBusesLayoutSupported(layout), c.accepted);
+    }
+}
+
+TEST(ProcessorFrame, EditorOpensAtItsPanelSizeAndClosesCleanly)
+{
+    struct Case
+    {
+        int variant, width, height;
+    };
+    for (const auto& c : {Case{-1, 1200, 400}, Case{0, 330, 440}, Case{4, 330, 440}})
+    {
+        SCOPED_TRACE(c.variant);
+        PyrelleFinish processor(c.variant);
+        EXPECT_TRUE(processor.hasEditor());
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->getWidth(), c.width);
+            EXPECT_EQ(editor->getHeight(), c.height);
+            EXPECT_TRUE(editor->isResizable());
+        }
+        EXPECT_FALSE(processor.getAnalysisFeed().active.load());
+    }
+}
