@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -26,6 +27,15 @@ float programme(int n)
 {
     const float envelope = (n % 9600) < 2400 ? 0.5f : 0.02f;
     return envelope * static_cast<float>(std::sin(twoPi * 1000.0 * n / fs4));
+}
+
+ChannelState envelopesAt(float fast, float slow, float level)
+{
+    ChannelState s;
+    s.attackFast = fast;
+    s.attackSlow = slow;
+    s.attackLevel = level;
+    return s;
 }
 
 struct Attack : ::testing::Test
@@ -53,7 +63,7 @@ const SettledCase settledCases[] = {
 };
 } // namespace
 
-TEST(AttackFrame, TermsMatchTheTableAtFourSettings)
+TEST(AttackFrame, TermsFromLowToFullAmount)
 {
     struct Case
     {
@@ -98,7 +108,7 @@ TEST_F(Attack, SettledEnvelopesGiveTheStaticGain)
     {
         SCOPED_TRACE(c.why);
         const float level = std::abs(c.c);
-        state = {0.0f, level, level, level, 0.0f};
+        state = envelopesAt(level, level, level);
         EXPECT_NEAR(attack.process(AttackSection::frame(c.C), state, c.c, c.c) / c.c, c.gain, 2e-6f);
     }
 }
@@ -170,11 +180,86 @@ TEST_F(Attack, StepFromSilenceFadesAsTheSlowEnvelopeCatchesUp)
     }
 }
 
+// The fast and slow envelopes follow |y|, the level envelope |x|, each reaching 1 - 1/e of a step
+// after its time constant: 230.4, 6720 and 2880 samples at 192 kHz.
+TEST_F(Attack, EnvelopesFollowTheirInputsWithTheirTimeConstants)
+{
+    struct Case
+    {
+        int samples;
+        float fast, slow, level;
+    };
+    const Case cases[] = {
+        {230, 0.3157407f, 0.0168235f, 0.0191889f},
+        {2880, 0.4999981f, 0.1742805f, 0.1580301f},
+        {6720, 0.5f, 0.3160603f, 0.2257570f},
+    };
+    const auto f = AttackSection::frame(0.5f);
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.samples);
+        for (; n < c.samples; ++n)
+            attack.process(f, state, -0.5f, 0.25f);
+        EXPECT_NEAR(state.attackFast, c.fast, 2e-5f);
+        EXPECT_NEAR(state.attackSlow, c.slow, 2e-5f);
+        EXPECT_NEAR(state.attackLevel, c.level, 2e-5f);
+    }
+}
+
+// Single samples from placed envelopes, at C = 0.5. With no transient (fast = slow), a peak
+// between 0.3 and 0.48 in very quiet material (level below 0.033) is lifted by 0.65 C S Yq G1.
+TEST_F(Attack, PeaksInVeryQuietMaterialAreLifted)
+{
+    struct Case
+    {
+        const char* why;
+        float peak, level, gain;
+    };
+    const Case cases[] = {
+        {"silent material: Yq = 1", 0.39f, 0.0f, 1.2169286f},
+        {"quiet material: Yq = 0.65", 0.39f, 0.02f, 1.1438036f},
+        {"material above 0.033: no lift", 0.39f, 0.04f, 1.008f},
+        {"near the top of the window: G1 = 2/3", 0.45f, 0.0f, 1.1627619f},
+    };
+    const auto f = AttackSection::frame(0.5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        state = envelopesAt(c.peak, c.peak, c.level);
+        EXPECT_NEAR(attack.process(f, state, c.peak, c.peak) / c.peak, c.gain, 2e-6f);
+    }
+}
+
+// A sudden loud sample of 0.6 gets the loud-onset term c22 R min(2T, 1) ((1 - W) Zs + Z), reduced
+// by 0.78 S Q W where the material was quiet. From a silent slow envelope T is held at 1.2.
+TEST_F(Attack, LoudOnsetsAreCutLessInQuietMaterial)
+{
+    struct Case
+    {
+        const char* why;
+        float slow, level, gain;
+    };
+    const Case cases[] = {
+        {"silent material: W = 1", 0.0f, 0.0f, 2.1146822f},
+        {"quiet material: W = 0.42", 0.0f, 0.06f, 2.1911695f},
+        {"material above 0.068: W = 0", 0.0f, 0.1f, 2.2528182f},
+        {"a weaker onset, T = 0.25: half the term", 0.472f, 0.1f, 1.3143190f},
+    };
+    const auto f = AttackSection::frame(0.5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        state = envelopesAt(0.6f, c.slow, c.level);
+        EXPECT_NEAR(attack.process(f, state, 0.6f, 0.6f) / 0.6f, c.gain, 2e-6f);
+    }
+}
+
 // The level terms read the level envelope before this sample moves it: at exactly 0.16 the loud
 // term is still 0, although the envelope then rises above 0.16 towards a full-scale input.
 TEST_F(Attack, LevelTermsReadTheLevelEnvelopeBeforeItsUpdate)
 {
-    state = {0.0f, 1.0f, 1.0f, 0.16f, 0.0f};
+    state = envelopesAt(1.0f, 1.0f, 0.16f);
     EXPECT_NEAR(attack.process(AttackSection::frame(0.5f), state, 1.0f, 1.0f), 1.008f, 1e-6f);
     EXPECT_GT(state.attackLevel, 0.16f);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -28,7 +29,7 @@ float programme(int n)
 }
 } // namespace
 
-TEST(DensityFrame, TermsMatchTheTableAtThreeSettings)
+TEST(DensityFrame, TermsFromLowToFullAmount)
 {
     struct Case
     {

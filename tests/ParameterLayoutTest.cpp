@@ -80,10 +80,18 @@ TEST(ParameterLayout, SingleSectionProductsHaveTheirAmountAndSwitchOnly)
         ExpectedParameter amount, enable;
     };
     const Case cases[] = {
-        {0, {"weight", "Body", false, 0, 1, 0.001f, 1, 0}, {"body_enabled", "Body Enabled", true, 0, 1, 1, 1, 1}},
-        {1, {"heat", "Tape", false, 0, 1, 0.001f, 1, 0}, {"tape_enabled", "Tape Enabled", true, 0, 1, 1, 1, 1}},
-        {2, {"air", "Sheen", false, 0, 1, 0.001f, 1, 0}, {"sheen_enabled", "Sheen Enabled", true, 0, 1, 1, 1, 1}},
-        {3, {"punch", "Attack", false, 0, 1, 0.001f, 1, 0}, {"attack_enabled", "Attack Enabled", true, 0, 1, 1, 1, 1}},
+        {0,
+         {"weight", "Body", false, 0, 1, 0.001f, 1, 0},
+         {"body_enabled", "Body Enabled", true, 0, 1, 1, 1, 1}},
+        {1,
+         {"heat", "Tape", false, 0, 1, 0.001f, 1, 0},
+         {"tape_enabled", "Tape Enabled", true, 0, 1, 1, 1, 1}},
+        {2,
+         {"air", "Sheen", false, 0, 1, 0.001f, 1, 0},
+         {"sheen_enabled", "Sheen Enabled", true, 0, 1, 1, 1, 1}},
+        {3,
+         {"punch", "Attack", false, 0, 1, 0.001f, 1, 0},
+         {"attack_enabled", "Attack Enabled", true, 0, 1, 1, 1, 1}},
         {4,
          {"ignite", "Density", false, 0, 1, 0.001f, 1, 0},
          {"density_enabled", "Density Enabled", true, 0, 1, 1, 1, 1}},

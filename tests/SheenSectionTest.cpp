@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -59,7 +60,7 @@ struct Sheen : ::testing::Test
 };
 } // namespace
 
-TEST(SheenFrame, GainsMatchTheTable)
+TEST(SheenFrame, GainsFromLowToFullAmount)
 {
     struct Case
     {
@@ -67,8 +68,8 @@ TEST(SheenFrame, GainsMatchTheTable)
     };
     const Case cases[] = {
         {0.1f, 0.0993f, 0.936f, 0.043f},
-        {0.125f, 0.1251563f, 0.92f, 0.05375f}, // the direct signal has
-                                               // reached its 8 % cut
+        // the direct signal has reached its 8 % cut
+        {0.125f, 0.1251563f, 0.92f, 0.05375f},
         {0.3f, 0.3177f, 0.92f, 0.129f},
         {0.5f, 0.5145f, 0.92f, 0.153f},
         {1.0f, 0.954f, 0.92f, 0.213f},
@@ -102,7 +103,7 @@ TEST_F(Sheen, SettledConstantGetsOnlyTheDirectGain)
     }
 }
 
-// At 100 Hz the high-pass is down 69 dB and the band-pass 29 dB (with a 88 degree lead), so the
+// At 100 Hz the high-pass is down 69 dB and the band-pass 29 dB (with an 88 degree lead), so the
 // direct signal is nearly all that is left: 0.92 + 0.213 Hbp + 0.954 x 1.4 Hhp.
 TEST_F(Sheen, LowSineGetsAlmostOnlyTheDirectGain)
 {
@@ -129,7 +130,8 @@ TEST(SheenBand, SineAt3300HzGetsTheBandTermInPhase)
 }
 
 // The high term alone (highGain 1): quiet content far above 5.2 kHz comes through the high-pass
-// with the tanh's small-signal gain of 1.4; loud content is held within the tanh's ceiling.
+// (0.93315 + 0.35392 i at 20 kHz) with the tanh's small-signal gain of 1.4; loud content is held
+// within the tanh's ceiling.
 TEST_F(Sheen, HighTermIsASaturatedCopyOfTheHighBand)
 {
     const SheenSection::Frame highOnly{1.0f, 0.0f, 0.0f};

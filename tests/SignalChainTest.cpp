@@ -20,7 +20,8 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
         return false;
     for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * static_cast<size_t>(a.getNumSamples())))
+        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
+                        sizeof(float) * static_cast<size_t>(a.getNumSamples())))
             return false;
     return true;
 }
@@ -36,7 +37,8 @@ bool allFinite(const juce::AudioBuffer<float>& a)
 
 int oversamplerLatency()
 {
-    juce::dsp::Oversampling<float> reference(2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    juce::dsp::Oversampling<float> reference(2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                             true, true);
     reference.initProcessing(512);
     return juce::roundToInt(reference.getLatencyInSamples());
 }
@@ -167,7 +169,8 @@ TEST(SignalChain, ZeroAmountsAndUnityGainsLeaveOnlyTheOversamplingFilters)
     {
         SCOPED_TRACE(variant);
         auto processor = harness::prepared(variant, 48000.0, 512);
-        auto sine = [](int, int i) { return 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 100.0f * i / 48000.0f); };
+        auto sine = [](int, int i)
+        { return 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 100.0f * i / 48000.0f); };
         auto buffer = makeBuffer(2, 9600, sine);
         harness::process(*processor, buffer, 512);
         for (int i = 4800; i < 9600; i += 37)
@@ -233,7 +236,8 @@ TEST(SignalChain, MonoProcessesLikeOneChannelOfStereo)
     auto stereoBuffer = makeBuffer(2, 4000, [](int c, int i) { return noise(c == 0 ? 0 : 5, i); });
     harness::process(*mono, monoBuffer, 512);
     harness::process(*stereo, stereoBuffer, 512);
-    EXPECT_EQ(std::memcmp(monoBuffer.getReadPointer(0), stereoBuffer.getReadPointer(0), sizeof(float) * 4000), 0);
+    EXPECT_EQ(std::memcmp(monoBuffer.getReadPointer(0), stereoBuffer.getReadPointer(0), sizeof(float) * 4000),
+              0);
 }
 
 TEST(SignalChain, NonFiniteInputSamplesAreSilencedAndTheOutputRecovers)
@@ -283,7 +287,8 @@ TEST(SignalChain, LimiterReductionIsPublishedWhileTheLimiterIsOn)
     harness::set(*processor, "in", 12.0f);
     harness::set(*processor, "limiter_enabled", 1.0f);
     harness::set(*processor, "limiter_release", 1.0f);
-    auto loud = [](int, int i) { return 0.9f * std::sin(2.0f * juce::MathConstants<float>::pi * 200.0f * i / 48000.0f); };
+    auto loud = [](int, int i)
+    { return 0.9f * std::sin(2.0f * juce::MathConstants<float>::pi * 200.0f * i / 48000.0f); };
 
     auto buffer = makeBuffer(2, 9600, loud);
     harness::process(*processor, buffer, 512);

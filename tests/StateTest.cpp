@@ -26,7 +26,8 @@ std::vector<float> values(PyrelleFinish& processor)
 
 juce::String xmlText(const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize()) - 9);
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
+                                  static_cast<int>(block.getSize()) - 9);
 }
 
 juce::MemoryBlock binaryOf(const juce::String& xml)
@@ -119,7 +120,8 @@ TEST(State, BadOrForeignBlocksChangeNothing)
         {"full-chain state", bodyState(R"(<PARAM id="weight" value="0.9"/>)", "PyrelleFinish")},
         {"another single-section product", bodyState(R"(<PARAM id="weight" value="0.9"/>)", "KqTape")},
         {"not XML", binaryOf("<<<")},
-        {"non-finite values", bodyState(R"(<PARAM id="weight" value="nan"/><PARAM id="body_enabled" value="inf"/>)")},
+        {"non-finite values",
+         bodyState(R"(<PARAM id="weight" value="nan"/><PARAM id="body_enabled" value="inf"/>)")},
         {"value beyond float", bodyState(R"(<PARAM id="weight" value="1e300"/>)")},
     };
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-TEST(TapeFrame, DriveLevelResidueAndSmallSignalGainMatchTheTable)
+TEST(TapeFrame, DriveLevelResidueAndSmallSignalGain)
 {
     struct Case
     {

@@ -55,6 +55,7 @@ inline std::array<float, 5> bandPass(double sampleRate, float frequency, float q
     const float nSquared = n * n;
     const float invQ = 1.0f / q;
     const float c1 = 1.0f / (1.0f + invQ * n + nSquared);
-    return {c1 * n * invQ, 0.0f, -c1 * n * invQ, c1 * 2.0f * (1.0f - nSquared), c1 * (1.0f - invQ * n + nSquared)};
+    return {c1 * n * invQ, 0.0f, -c1 * n * invQ, c1 * 2.0f * (1.0f - nSquared),
+            c1 * (1.0f - invQ * n + nSquared)};
 }
 } // namespace biquad_design

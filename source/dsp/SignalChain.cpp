@@ -54,7 +54,8 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
     if (withLimiter)
     {
         limiterChannels = numChannels;
-        limiterBuffer.assign(static_cast<size_t>(std::max(0, limiterChannels)) * static_cast<size_t>(maxBlock), 0.0f);
+        limiterBuffer.assign(
+            static_cast<size_t>(std::max(0, limiterChannels)) * static_cast<size_t>(maxBlock), 0.0f);
         try
         {
             limiter.prepare(sampleRate, limiterChannels, static_cast<size_t>(maxBlock));
@@ -101,7 +102,8 @@ float SignalChain::processChunk(float* const* channels, int numChannels, int num
         slotSmoothers[s].setTargetValue(controls.slotTargets[s]);
     updateLimiterSettings(controls);
 
-    juce::dsp::AudioBlock<float> chunk(channels, static_cast<size_t>(chainChannels), static_cast<size_t>(frames));
+    juce::dsp::AudioBlock<float> chunk(channels, static_cast<size_t>(chainChannels),
+                                       static_cast<size_t>(frames));
     auto up = oversampler->processSamplesUp(juce::dsp::AudioBlock<const float>(chunk))
                   .getSubsetChannelBlock(0, static_cast<size_t>(chainChannels));
     runSections(up);
@@ -144,8 +146,8 @@ void SignalChain::runSections(juce::dsp::AudioBlock<float>& block) noexcept
     for (int k = 0; k < numChannels; ++k)
         samples[static_cast<size_t>(k)] = block.getChannelPointer(static_cast<size_t>(k));
 
-    auto& [inSmoother, weightSmoother, igniteSmoother, heatSmoother, airSmoother, punchSmoother, outSmoother] =
-        slotSmoothers;
+    auto& [inSmoother, weightSmoother, igniteSmoother, heatSmoother, airSmoother, punchSmoother,
+           outSmoother] = slotSmoothers;
 
     for (int i = 0; i < numFrames; ++i)
     {

@@ -42,7 +42,8 @@ public:
 
     // Processes one chunk of at most getMaxBlock() frames in place and returns the limiter's gain
     // reduction for it (0 when the limiter did not run).
-    float processChunk(float* const* channels, int numChannels, int numSamples, const ChainControls& controls);
+    float processChunk(float* const* channels, int numChannels, int numSamples,
+                       const ChainControls& controls);
 
     std::array<juce::SmoothedValue<float>, numChainSlots> slotSmoothers;
     std::array<ChannelState, maxChannels> channelStates{};

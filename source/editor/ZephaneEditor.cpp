@@ -3,8 +3,10 @@
 #include "processor/PyrelleFinish.h"
 
 ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState&,
-                             const std::atomic<float>* reduction, AnalysisFeed* analysisFeed, int productVariant)
-    : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction), feed(analysisFeed)
+                             const std::atomic<float>* reduction, AnalysisFeed* analysisFeed,
+                             int productVariant)
+    : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction),
+      feed(analysisFeed)
 {
     setResizable(true, true);
     if (isFullChain(variant))
@@ -29,7 +31,10 @@ ZephaneEditor::~ZephaneEditor()
     stopTimer();
 }
 
-void ZephaneEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xfff1eadb)); }
+void ZephaneEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xfff1eadb));
+}
 
 void ZephaneEditor::resized() {}
 

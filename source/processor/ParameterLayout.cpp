@@ -7,14 +7,16 @@ namespace
 constexpr int parameterVersionHint = 1;
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat(const char* id, const juce::String& name, float minimum,
-                                                     float maximum, float step, float skew, float defaultValue)
+                                                     float maximum, float step, float skew,
+                                                     float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{id, parameterVersionHint}, name,
-                                                       juce::NormalisableRange<float>{minimum, maximum, step, skew},
-                                                       defaultValue);
+    return std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID{id, parameterVersionHint}, name,
+        juce::NormalisableRange<float>{minimum, maximum, step, skew}, defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeSwitch(const char* id, const juce::String& name, bool defaultValue)
+std::unique_ptr<juce::AudioParameterBool> makeSwitch(const char* id, const juce::String& name,
+                                                     bool defaultValue)
 {
     return std::make_unique<juce::AudioParameterBool>(juce::ParameterID{id, parameterVersionHint}, name,
                                                       defaultValue);

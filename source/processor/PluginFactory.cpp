@@ -4,4 +4,7 @@
 #error "Each product build defines the variant its factory constructs."
 #endif
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PyrelleFinish(TELLERAN_PRODUCT_VARIANT); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PyrelleFinish(TELLERAN_PRODUCT_VARIANT);
+}

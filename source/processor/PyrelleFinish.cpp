@@ -45,7 +45,8 @@ void addMissingParameters(juce::XmlElement& state, juce::AudioProcessorValueTree
 PyrelleFinish::PyrelleFinish(int productVariant)
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)), variant(productVariant),
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      variant(productVariant),
       parameters(*this, nullptr, stateTypeFor(productVariant), createParameterLayout(productVariant))
 {
     if (isFullChain(variant))
@@ -63,13 +64,17 @@ PyrelleFinish::PyrelleFinish(int productVariant)
     {
         const auto& row = sectionTable[variant];
         slotValues[static_cast<size_t>(row.slot)] = parameters.getRawParameterValue(row.amountId);
-        slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] = parameters.getRawParameterValue(row.enableId);
+        slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] =
+            parameters.getRawParameterValue(row.enableId);
     }
 }
 
 PyrelleFinish::~PyrelleFinish() = default;
 
-const juce::String PyrelleFinish::getName() const { return productNameFor(variant); }
+const juce::String PyrelleFinish::getName() const
+{
+    return productNameFor(variant);
+}
 
 ChainControls PyrelleFinish::readControls() const noexcept
 {
@@ -100,12 +105,15 @@ ChainControls PyrelleFinish::readControls() const noexcept
 
 void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(), isFullChain(variant),
-                  readControls());
+    chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
+                  isFullChain(variant), readControls());
     setLatencySamples(chain.getLatencySamples());
 }
 
-void PyrelleFinish::releaseResources() { chain.release(); }
+void PyrelleFinish::releaseResources()
+{
+    chain.release();
+}
 
 void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -158,7 +166,10 @@ void PyrelleFinish::setCurrentProgram(int index)
     }
 }
 
-const juce::String PyrelleFinish::getProgramName(int index) { return index == 0 ? "Default" : juce::String(); }
+const juce::String PyrelleFinish::getProgramName(int index)
+{
+    return index == 0 ? "Default" : juce::String();
+}
 
 void PyrelleFinish::getStateInformation(juce::MemoryBlock& destData)
 {

@@ -17,15 +17,13 @@ struct SectionInfo
 inline constexpr int numSections = 5;
 
 inline constexpr SectionInfo sectionTable[numSections] = {
-    {"Body", "weight", "body_enabled", 1},
-    {"Tape", "heat", "tape_enabled", 3},
-    {"Sheen", "air", "sheen_enabled", 4},
-    {"Attack", "punch", "attack_enabled", 5},
+    {"Body", "weight", "body_enabled", 1},       {"Tape", "heat", "tape_enabled", 3},
+    {"Sheen", "air", "sheen_enabled", 4},        {"Attack", "punch", "attack_enabled", 5},
     {"Density", "ignite", "density_enabled", 2},
 };
 
-inline constexpr const char* slotParameterIds[numChainSlots] = {"in", "weight", "ignite", "heat",
-                                                                 "air", "punch", "out"};
+inline constexpr const char* slotParameterIds[numChainSlots] = {"in",  "weight", "ignite", "heat",
+                                                                "air", "punch",  "out"};
 
 inline constexpr const char* slotDisplayNames[numChainSlots] = {"Input (dB)", "Body",   "Density",    "Tape",
                                                                 "Sheen",      "Attack", "Output (dB)"};
@@ -37,9 +35,13 @@ inline constexpr const char* limiterThresholdId = "limiter_threshold";
 inline constexpr const char* limiterReleaseId = "limiter_release";
 
 // Dial captions, indexed 0 input, 1 output, 2 + section row.
-inline constexpr const char* sectionCaptions[7] = {"INPUT", "OUTPUT", "BODY", "TAPE", "SHEEN", "ATTACK", "DENSITY"};
+inline constexpr const char* sectionCaptions[7] = {"INPUT", "OUTPUT", "BODY",   "TAPE",
+                                                   "SHEEN", "ATTACK", "DENSITY"};
 
-inline constexpr bool isFullChain(int variant) noexcept { return variant < 0; }
+inline constexpr bool isFullChain(int variant) noexcept
+{
+    return variant < 0;
+}
 
 // The section row whose chain slot is `slot` (1 to 5).
 constexpr int sectionRowForSlot(std::int64_t slot) noexcept

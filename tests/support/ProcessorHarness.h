@@ -31,7 +31,8 @@ inline float plain(PyrelleFinish& processor, const char* id)
     return processor.getParameterTree().getRawParameterValue(id)->load();
 }
 
-inline std::unique_ptr<PyrelleFinish> prepared(int variant, double rate = 48000.0, int block = 512, int channels = 2)
+inline std::unique_ptr<PyrelleFinish> prepared(int variant, double rate = 48000.0, int block = 512,
+                                               int channels = 2)
 {
     auto processor = std::make_unique<PyrelleFinish>(variant);
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();

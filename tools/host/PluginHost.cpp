@@ -13,6 +13,14 @@ juce::String vst3ParameterId(const juce::String& identifier)
 }
 } // namespace
 
+void settle()
+{
+    // A hosted plug-in reports a new latency through the host's message thread, as in a DAW.
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        messages->runDispatchLoopUntil(50);
+}
+
 juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
@@ -78,13 +86,15 @@ bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::
     return true;
 }
 
-void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate, int blockSize)
+void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
+            int blockSize)
 {
     const int channels = audio.getNumChannels();
     const int length = audio.getNumSamples();
 
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
+    settle();
     const int latency = std::max(0, processor.getLatencySamples());
 
     // Run the latency's worth of silence after the audio, then drop it from the front.

@@ -22,7 +22,12 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
 // a value of that parameter.
 bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);
 
+// Lets the message thread deliver what a hosted plug-in announced (latency, parameter changes);
+// call after prepareToPlay when the caller is the message thread.
+void settle();
+
 // Runs `audio` through `processor` in blocks of `blockSize`, in place, with the processor's latency
 // taken out so the result lines up with the input.
-void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate, int blockSize);
+void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
+            int blockSize);
 } // namespace plugin_host

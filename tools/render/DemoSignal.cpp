@@ -18,7 +18,10 @@ constexpr int bassNotes[8] = {0, 0, 3, 5, 0, 0, 7, 5};
 constexpr double formants[4][3] = {{730, 1090, 2440}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
 constexpr int voiceNotes[4] = {12, 15, 10, 12};
 
-double noteHz(double semitonesAboveA1) { return 55.0 * std::pow(2.0, semitonesAboveA1 / 12.0); }
+double noteHz(double semitonesAboveA1)
+{
+    return 55.0 * std::pow(2.0, semitonesAboveA1 / 12.0);
+}
 
 // A two-pole resonator for the voice's formants.
 struct Resonator

@@ -59,32 +59,36 @@ juce::File resolveBundle(const juce::String& plugin)
 
 bool parse(int argc, char** argv, Options& options, juce::String& error)
 {
+    const juce::StringArray valueOptions{"--plugin", "--input",   "--output", "--set",
+                                         "--rate",   "--seconds", "--block"};
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        auto next = [&] { return juce::String(argv[++i]); };
-
         if (arg == "--list-parameters")
+        {
             options.listParameters = true;
-        else if (!hasValue && arg.startsWith("--"))
-            return (error = "missing value after " + arg), false;
-        else if (arg == "--plugin")
-            options.plugin = next();
-        else if (arg == "--input")
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile(next());
-        else if (arg == "--output")
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile(next());
-        else if (arg == "--set")
-            options.settings.add(next());
-        else if (arg == "--rate")
-            options.rate = next().getDoubleValue();
-        else if (arg == "--seconds")
-            options.seconds = next().getDoubleValue();
-        else if (arg == "--block")
-            options.block = next().getIntValue();
-        else
+            continue;
+        }
+        if (!valueOptions.contains(arg))
             return (error = "unknown option " + arg), false;
+        if (i + 1 >= argc)
+            return (error = "missing value after " + arg), false;
+
+        const juce::String value(argv[++i]);
+        if (arg == "--plugin")
+            options.plugin = value;
+        else if (arg == "--input")
+            options.input = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (arg == "--output")
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (arg == "--set")
+            options.settings.add(value);
+        else if (arg == "--rate")
+            options.rate = value.getDoubleValue();
+        else if (arg == "--seconds")
+            options.seconds = value.getDoubleValue();
+        else if (arg == "--block")
+            options.block = value.getIntValue();
     }
 
     if (!(options.rate >= 8000.0 && options.rate <= 768000.0))
@@ -194,12 +198,14 @@ int run(const Options& options)
     if (after == options.input || (before != juce::File() && before == after))
         return fail("the output would overwrite the input: " + after.getFullPathName(), exitUsage);
 
-    const auto layout = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto layout =
+        audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add(layout);
     buses.outputBuses.add(layout);
     if (!instance->setBusesLayout(buses))
-        return fail(instance->getName() + " does not accept " + juce::String(audio.getNumChannels()) + "-channel audio");
+        return fail(instance->getName() + " does not accept " + juce::String(audio.getNumChannels()) +
+                    "-channel audio");
 
     if (demo && !writeWav(before, audio, rate, error))
         return fail(error);
@@ -208,7 +214,8 @@ int run(const Options& options)
     if (!writeWav(after, audio, rate, error))
         return fail(error);
 
-    std::cout << "Rendered " << audio.getNumSamples() / rate << " s through " << instance->getName() << std::endl;
+    std::cout << "Rendered " << audio.getNumSamples() / rate << " s through " << instance->getName()
+              << std::endl;
     if (demo)
         std::cout << "  before: " << before.getFullPathName() << std::endl;
     std::cout << "  after:  " << after.getFullPathName() << std::endl;
