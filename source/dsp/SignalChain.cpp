@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,8 +18,24 @@ constexpr int limiterReleaseId = 2;
 // 1.55 dB as punch goes from 0.4 to 0.75.
 float outputGainDb(float outDb, float punch) noexcept
 {
-    const float e = std::clamp((punch - 0.4f) / 0.35f, 0.0f, 1.0f);
-    return outDb - 2.7f * punch + 1.55f * e;
+    return outDb - 2.7f * punch + 1.55f * AttackSection::highSettingBlend(punch);
+}
+
+// A section runs on a frame only while its smoothed amount is above 0; otherwise its state holds.
+template <typename Terms, typename MakeFrame>
+void setSectionTerms(Terms& terms, int frame, float amount, MakeFrame makeFrame) noexcept
+{
+    const bool runs = amount > 0.0f;
+    terms.runs[static_cast<size_t>(frame)] = runs;
+    if (!runs)
+        return;
+    terms.anyRuns = true;
+    if (amount != terms.lastAmount)
+    {
+        terms.lastAmount = amount;
+        terms.last = makeFrame(amount);
+    }
+    terms.frames[static_cast<size_t>(frame)] = terms.last;
 }
 
 // One bad sample from upstream would otherwise poison every filter and envelope downstream until
@@ -73,6 +90,12 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
 
     const double fs4 = 4.0 * sampleRate;
     body.prepare(fs4);
+    density.prepare(fs4);
+    sheen.prepare(fs4);
+    attack.prepare(fs4);
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    bodyTerms.lastAmount = densityTerms.lastAmount = tapeTerms.lastAmount = unset;
+    sheenTerms.lastAmount = attackTerms.lastAmount = unset;
 
     for (int s = 0; s < numChainSlots; ++s)
     {
@@ -80,10 +103,10 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
         slotSmoothers[s].setCurrentAndTargetValue(controls.slotTargets[s]);
     }
     lastInputDb = slotSmoothers[inputGainSlot].getCurrentValue();
-    inputGain = decibelsToGain(lastInputDb);
+    lastInputGain = decibelsToGain(lastInputDb);
     lastOutputDb = outputGainDb(slotSmoothers[outputGainSlot].getCurrentValue(),
                                 slotSmoothers[attackSlot].getCurrentValue());
-    outputGain = decibelsToGain(lastOutputDb);
+    lastOutputGain = decibelsToGain(lastOutputDb);
 }
 
 float SignalChain::processChunk(float* const* channels, int numChannels, int numSamples,
@@ -142,50 +165,90 @@ void SignalChain::runSections(juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int numFrames = static_cast<int>(block.getNumSamples());
     const int numChannels = static_cast<int>(block.getNumChannels());
-    std::array<float*, maxChannels> samples{};
-    for (int k = 0; k < numChannels; ++k)
-        samples[static_cast<size_t>(k)] = block.getChannelPointer(static_cast<size_t>(k));
 
+    for (int start = 0; start < numFrames; start += framesPerPass)
+    {
+        const int frames = std::min(framesPerPass, numFrames - start);
+        computeTerms(frames);
+        // Channels are independent, so each can run the whole pass on its own.
+        for (int k = 0; k < numChannels; ++k)
+            runChannel(k, block.getChannelPointer(static_cast<size_t>(k)) + start, frames);
+    }
+}
+
+void SignalChain::computeTerms(int frames) noexcept
+{
     auto& [inSmoother, weightSmoother, igniteSmoother, heatSmoother, airSmoother, punchSmoother,
            outSmoother] = slotSmoothers;
+    bodyTerms.anyRuns = densityTerms.anyRuns = tapeTerms.anyRuns = sheenTerms.anyRuns = attackTerms.anyRuns =
+        false;
 
-    for (int i = 0; i < numFrames; ++i)
+    for (int f = 0; f < frames; ++f)
     {
         // Every smoother advances every frame, whether or not its section runs.
         const float in = inSmoother.getNextValue();
         const float weight = weightSmoother.getNextValue();
-        igniteSmoother.getNextValue();
-        heatSmoother.getNextValue();
-        airSmoother.getNextValue();
+        const float ignite = igniteSmoother.getNextValue();
+        const float heat = heatSmoother.getNextValue();
+        const float air = airSmoother.getNextValue();
         const float punch = punchSmoother.getNextValue();
         const float out = outSmoother.getNextValue();
 
         if (in != lastInputDb)
         {
             lastInputDb = in;
-            inputGain = decibelsToGain(in);
+            lastInputGain = decibelsToGain(in);
         }
         const float outDb = outputGainDb(out, punch);
         if (outDb != lastOutputDb)
         {
             lastOutputDb = outDb;
-            outputGain = decibelsToGain(outDb);
+            lastOutputGain = decibelsToGain(outDb);
         }
+        inputGains[static_cast<size_t>(f)] = lastInputGain;
+        outputGains[static_cast<size_t>(f)] = lastOutputGain;
 
-        const bool bodyOn = weight > 0.0f;
-        const auto bodyFrame = BodySection::frame(weight);
-
-        for (int k = 0; k < numChannels; ++k)
-        {
-            float& sample = samples[static_cast<size_t>(k)][i];
-            auto& state = channelStates[static_cast<size_t>(k)];
-            const float x = sample * inputGain;
-            float y = x;
-            if (bodyOn)
-                y = body.process(bodyFrame, state, k, y);
-            sample = y * outputGain;
-        }
+        setSectionTerms(bodyTerms, f, weight, BodySection::frame);
+        setSectionTerms(densityTerms, f, ignite, DensitySection::frame);
+        setSectionTerms(tapeTerms, f, heat, TapeSection::frame);
+        setSectionTerms(sheenTerms, f, air, SheenSection::frame);
+        setSectionTerms(attackTerms, f, punch, AttackSection::frame);
     }
+}
+
+void SignalChain::runChannel(int channel, float* samples, int frames) noexcept
+{
+    auto& state = channelStates[static_cast<size_t>(channel)];
+    std::array<float, framesPerPass> x, y;
+
+    for (int f = 0; f < frames; ++f)
+        x[static_cast<size_t>(f)] = y[static_cast<size_t>(f)] =
+            samples[f] * inputGains[static_cast<size_t>(f)];
+
+    // Sections in chain order; each carries its own state from sample to sample.
+    if (bodyTerms.anyRuns)
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            if (bodyTerms.runs[f])
+                y[f] = body.process(bodyTerms.frames[f], state, channel, y[f]);
+    if (densityTerms.anyRuns)
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            if (densityTerms.runs[f])
+                y[f] = density.process(densityTerms.frames[f], state, channel, y[f]);
+    if (tapeTerms.anyRuns)
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            if (tapeTerms.runs[f])
+                y[f] = TapeSection::process(tapeTerms.frames[f], y[f]);
+    if (sheenTerms.anyRuns)
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            if (sheenTerms.runs[f])
+                y[f] = sheen.process(sheenTerms.frames[f], channel, y[f]);
+    if (attackTerms.anyRuns)
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            if (attackTerms.runs[f])
+                y[f] = attack.process(attackTerms.frames[f], state, y[f], x[f]);
+
+    for (int f = 0; f < frames; ++f)
+        samples[f] = y[static_cast<size_t>(f)] * outputGains[static_cast<size_t>(f)];
 }
 
 void SignalChain::runLimiter(float* const* channels, int numChannels, int numSamples)

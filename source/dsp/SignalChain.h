@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AttackSection.h"
 #include "BodySection.h"
 #include "ChainSlots.h"
 #include "ChannelState.h"
+#include "DensitySection.h"
+#include "SheenSection.h"
+#include "TapeSection.h"
 #include "limiter/LimiterEngine.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,6 +52,9 @@ public:
     std::array<juce::SmoothedValue<float>, numChainSlots> slotSmoothers;
     std::array<ChannelState, maxChannels> channelStates{};
     BodySection body;
+    DensitySection density;
+    SheenSection sheen;
+    AttackSection attack;
 
     LimiterEngine limiter;
     std::vector<float> limiterBuffer;
@@ -55,8 +62,24 @@ public:
     bool limiterWasActive = false;
 
 private:
+    // The oversampled block is worked through in passes: first the per-frame terms of a pass,
+    // shared by the channels, then each channel through each section in turn.
+    static constexpr int framesPerPass = 64;
+
+    template <typename Frame> struct SectionTerms
+    {
+        std::array<Frame, framesPerPass> frames;
+        std::array<bool, framesPerPass> runs;
+        bool anyRuns;
+        // The terms of the last amount seen, reused while the amount holds still.
+        float lastAmount;
+        Frame last;
+    };
+
     void updateLimiterSettings(const ChainControls& controls);
     void runSections(juce::dsp::AudioBlock<float>& block) noexcept;
+    void computeTerms(int frames) noexcept;
+    void runChannel(int channel, float* samples, int frames) noexcept;
     void runLimiter(float* const* channels, int numChannels, int numSamples);
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -68,6 +91,12 @@ private:
     bool limiterActive = false;
 
     // Gains are converted from decibels only when the smoothed decibel value moves.
-    float lastInputDb = 0.0f, inputGain = 1.0f;
-    float lastOutputDb = 0.0f, outputGain = 1.0f;
+    float lastInputDb = 0.0f, lastInputGain = 1.0f;
+    float lastOutputDb = 0.0f, lastOutputGain = 1.0f;
+    std::array<float, framesPerPass> inputGains{}, outputGains{};
+    SectionTerms<BodySection::Frame> bodyTerms{};
+    SectionTerms<DensitySection::Frame> densityTerms{};
+    SectionTerms<TapeSection::Frame> tapeTerms{};
+    SectionTerms<SheenSection::Frame> sheenTerms{};
+    SectionTerms<AttackSection::Frame> attackTerms{};
 };

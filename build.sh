@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds every product, installs the plug-ins for the current user and renders the demo through
+# the Body product. Extra arguments go to the renderer (see ./build/tools/telleran-render --help).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-dependencies.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+
+echo
+echo "Installed: $HOME/.vst3/Orvask Telleran Body.vst3"
+./build/tools/telleran-render --plugin "$HOME/.vst3/Orvask Telleran Body.vst3" --set weight=0.7 "$@"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the build, the tools and the tests need from Debian's packages.
+set -euo pipefail
+
+packages=(
+    # compiler, build system and cache
+    g++ cmake ninja-build pkg-config ccache
+    # JUCE 7 (its CMake package, juceaide and the module sources) and the headers it builds against
+    juce-modules-source juce-tools
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxcomposite-dev libpng-dev libjpeg-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # a display for tests that open windows, and fonts for the panel texts
+    xvfb xauth fonts-liberation
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
