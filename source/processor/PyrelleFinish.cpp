@@ -105,6 +105,7 @@ ChainControls PyrelleFinish::readControls() const noexcept
 
 void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    displayAnalysis.prepare(sampleRate);
     chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
                   isFullChain(variant), readControls());
     setLatencySamples(chain.getLatencySamples());
@@ -133,6 +134,17 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
             std::array<float*, SignalChain::maxChannels> chunk{};
             for (int k = 0; k < numChannels; ++k)
                 chunk[static_cast<size_t>(k)] = channels[k] + start;
+
+            // The editor is shown the input as it arrives, before any gain or cleaning.
+            if (analysis.active.load(std::memory_order_relaxed))
+            {
+                const auto* inputGain = slotValues[inputGainSlot];
+                const float inputGainDb =
+                    inputGain != nullptr ? inputGain->load(std::memory_order_relaxed) : 0.0f;
+                displayAnalysis.analyse(chunk.data(), numChannels, length,
+                                        inputGain != nullptr ? &inputGainDb : nullptr, getPlayHead(),
+                                        analysis);
+            }
 
             const float reduction = chain.processChunk(chunk.data(), numChannels, length, readControls());
             limiterReduction.store(reduction, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AnalysisFeed.h"
+#include "dsp/DisplayAnalysis.h"
 #include "dsp/SignalChain.h"
 #include "processor/SectionTable.h"
 
@@ -47,6 +48,7 @@ public:
     float getLimiterReduction() const noexcept { return limiterReduction.load(std::memory_order_relaxed); }
     AnalysisFeed& getAnalysisFeed() noexcept { return analysis; }
     const SignalChain& getChain() const noexcept { return chain; }
+    const DisplayAnalysis& getDisplayAnalysis() const noexcept { return displayAnalysis; }
 
 private:
     ChainControls readControls() const noexcept;
@@ -63,6 +65,7 @@ private:
     SignalChain chain;
     std::atomic<float> limiterReduction{0.0f};
     AnalysisFeed analysis;
+    DisplayAnalysis displayAnalysis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PyrelleFinish)
 };

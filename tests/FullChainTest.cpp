@@ -1,0 +1,154 @@
+// The sections inside the chain, through the oversampling filters: settled constant input passes
+// the filters at unity, so each case compares the chain's steady output with the sections' laws.
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+float settledOutput(PyrelleFinish& processor, float c)
+{
+    processor.prepareToPlay(48000.0, 512);
+    auto buffer = harness::makeBuffer(2, 96000, [c](int, int) { return c; });
+    harness::process(processor, buffer, 512);
+    return buffer.getSample(0, 95000);
+}
+
+float body(float y, float m)
+{
+    return y + m * (0.37f + 0.11f * m) * std::tanh(3.0f * y);
+}
+float tape(float y, float v)
+{
+    const float k = 1.0f + 0.85f * v, m = 1.0f + (0.68f - 0.14f * v) * v;
+    return std::tanh(k * y) * m / k + (y - std::tanh(y)) * (1.0f - v);
+}
+float decibels(float db)
+{
+    return std::pow(10.0f, db / 20.0f);
+}
+} // namespace
+
+TEST(FullChain, SectionsRunInSlotOrder)
+{
+    // Body before Tape gives tape(body(c)); the other way round would give body(tape(c)).
+    PyrelleFinish processor(harness::fullChain);
+    harness::set(processor, "weight", 1.0f);
+    harness::set(processor, "heat", 1.0f);
+    const float c = 0.3f;
+    const float out = settledOutput(processor, c);
+    EXPECT_NEAR(out, tape(body(c, 1.0f), 1.0f), 5e-4f);
+    EXPECT_GT(std::abs(out - body(tape(c, 1.0f), 1.0f)), 0.01f);
+}
+
+TEST(FullChain, DensityAndSheenKeepTheirSettledConstantGains)
+{
+    struct Case
+    {
+        const char* id;
+        float amount, c, expected;
+    };
+    // Density at 1: a tiny constant gets 1.80612; Sheen above 0.125 passes 0.92 of a constant.
+    for (const auto& k : {Case{"ignite", 1.0f, 1e-4f, 1.80612e-4f}, Case{"air", 0.5f, 0.2f, 0.184f}})
+    {
+        SCOPED_TRACE(k.id);
+        PyrelleFinish processor(harness::fullChain);
+        harness::set(processor, k.id, k.amount);
+        EXPECT_NEAR(settledOutput(processor, k.c), k.expected, std::abs(k.expected) * 2e-3f);
+    }
+}
+
+TEST(FullChain, OutputCorrectionGivesBackPartOfWhatAttackAdds)
+{
+    // A quiet constant leaves Attack at 1 + 0.016 punch; the output gain takes 2.7 dB per unit of
+    // punch and returns up to 1.55 dB, -1.15 dB in all at punch 1.
+    struct Case
+    {
+        float punch, correctionDb;
+    };
+    for (const auto& k : {Case{1.0f, -1.15f}, Case{0.75f, -0.475f}, Case{0.3f, -0.81f}})
+    {
+        SCOPED_TRACE(k.punch);
+        PyrelleFinish processor(harness::fullChain);
+        harness::set(processor, "punch", k.punch);
+        const float c = 0.1f;
+        EXPECT_NEAR(settledOutput(processor, c), c * (1.0f + 0.016f * k.punch) * decibels(k.correctionDb),
+                    3e-4f);
+    }
+}
+
+TEST(FullChain, AttackReadsTheChainInputNotTheSectionsBeforeIt)
+{
+    // Body lifts 0.25 to about 0.555. Read from the chain input, the level stays in Attack's middle
+    // range (gain 1.008 at punch 0.5); read from Body's output it would count as loud (1.18657).
+    PyrelleFinish processor(harness::fullChain);
+    harness::set(processor, "weight", 1.0f);
+    harness::set(processor, "punch", 0.5f);
+    const float c = 0.25f;
+    const float correction = decibels(-2.7f * 0.5f + 1.55f * (0.1f / 0.35f));
+    const float out = settledOutput(processor, c);
+    EXPECT_NEAR(out, body(c, 1.0f) * 1.008f * correction, 2e-3f);
+    EXPECT_GT(std::abs(out - body(c, 1.0f) * 1.18657f * correction), 0.05f);
+}
+
+TEST(FullChain, SingleSectionProductsRunTheirOwnSectionAlone)
+{
+    struct Case
+    {
+        int variant;
+        const char* id;
+        float amount, c, expected;
+    };
+    const Case cases[] = {
+        {0, "weight", 1.0f, 0.2f, body(0.2f, 1.0f)},
+        {1, "heat", 1.0f, 0.5f, tape(0.5f, 1.0f)},
+        {2, "air", 1.0f, 0.2f, 0.184f},
+        // Attack's level correction rides on its amount, so its own product keeps it too.
+        {3, "punch", 1.0f, 0.1f, 0.1016f * decibels(-1.15f)},
+        {4, "ignite", 1.0f, 1e-4f, 1.80612e-4f},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.variant);
+        PyrelleFinish processor(k.variant);
+        harness::set(processor, k.id, k.amount);
+        EXPECT_NEAR(settledOutput(processor, k.c), k.expected, std::abs(k.expected) * 2e-3f);
+        EXPECT_EQ(processor.getLimiterReduction(), 0.0f);
+    }
+}
+
+TEST(FullChain, ExtremeInputLeavesEverySectionFiniteAndRecovers)
+{
+    PyrelleFinish processor(harness::fullChain);
+    for (const char* id : {"weight", "ignite", "heat", "air", "punch"})
+        harness::set(processor, id, 0.8f);
+    harness::set(processor, "in", 24.0f);
+    processor.prepareToPlay(48000.0, 512);
+
+    auto extreme =
+        harness::makeBuffer(2, 9600,
+                            [](int c, int i)
+                            {
+                                if (i < 3200)
+                                    return (i % 7 < 3 ? 1e6f : -1e6f) * (c ? 1.0f : 0.5f); // very loud
+                                if (i < 6400)
+                                    return 1e-39f; // denormal range
+                                return 0.9f;       // loud DC
+                            });
+    harness::process(processor, extreme, 512);
+    for (int i = 0; i < extreme.getNumSamples(); ++i)
+        ASSERT_TRUE(std::isfinite(extreme.getSample(0, i)) && std::isfinite(extreme.getSample(1, i))) << i;
+
+    harness::set(processor, "in", 0.0f);
+    auto quiet = harness::makeBuffer(
+        2, 48000, [](int, int i) { return 0.1f * std::sin(0.02f * static_cast<float>(i)); });
+    harness::process(processor, quiet, 512);
+    EXPECT_LT(quiet.getMagnitude(24000, 24000), 1.0f);
+    EXPECT_GT(quiet.getMagnitude(24000, 24000), 0.05f);
+    for (const auto& state : processor.getChain().channelStates)
+        for (float v : {state.bodyEnvelope, state.attackFast, state.attackSlow, state.attackLevel,
+                        state.densityLowpass})
+            EXPECT_TRUE(std::isfinite(v));
+}
