@@ -1,18 +1,27 @@
-# Each product is the one processor built around one variant. The codes are what hosts key saved
-# projects on: once released they never change.
+# Every product is the one processor built around one variant. The codes and URIs are what hosts
+# key saved projects on: once released they never change.
 #
-# telleran_add_product(<target> NAME <product name> VARIANT <n> CODE <4 chars>)
-function(telleran_add_product target)
-    cmake_parse_arguments(ARG "" "NAME;VARIANT;CODE" "" ${ARGN})
+#   target, variant, plug-in code, product name (also the bundle name), LV2 URI suffix
+set(TELLERAN_PRODUCTS
+    "TelleranBody,0,Kqzw,Orvask Telleran Body,body"
+    "TelleranTape,1,Kqtp,Orvask Telleran Tape,tape"
+    "TelleranSheen,2,Kqsh,Orvask Telleran Sheen,sheen"
+    "TelleranAttack,3,Kqat,Orvask Telleran Attack,attack"
+    "TelleranDensity,4,Kqdn,Orvask Telleran Density,density"
+    "TelleranMaster,-1,Kqzm,Orvask Telleran Zephane Master,zephane-master")
 
+set(TELLERAN_LV2_URI_BASE "https://orvask.example/lv2/telleran")
+
+function(telleran_add_product target variant code name slug)
     juce_add_plugin(${target}
-        PRODUCT_NAME "${ARG_NAME}"
+        PRODUCT_NAME "${name}"
         COMPANY_NAME "Orvask"
         VERSION "1.0"
         PLUGIN_MANUFACTURER_CODE Vqtn
-        PLUGIN_CODE ${ARG_CODE}
-        FORMATS VST3
+        PLUGIN_CODE ${code}
+        FORMATS VST3 LV2 Standalone
         VST3_CATEGORIES Fx
+        LV2URI "${TELLERAN_LV2_URI_BASE}-${slug}"
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
         NEEDS_MIDI_OUTPUT FALSE
@@ -22,9 +31,22 @@ function(telleran_add_product target)
 
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/source/processor/PluginFactory.cpp)
     target_compile_definitions(${target} PRIVATE
-        TELLERAN_PRODUCT_VARIANT=${ARG_VARIANT}
+        TELLERAN_PRODUCT_VARIANT=${variant}
         JUCE_VST3_CAN_REPLACE_VST2=0)
+    # Debian's JUCE falls back to the product name as the LV2 URI unless the URI is defined before
+    # its settings check; the wrapper targets see it through the shared code's public definitions.
+    target_compile_definitions(${target} PUBLIC "JucePlugin_LV2URI=\"${TELLERAN_LV2_URI_BASE}-${slug}\"")
     target_link_libraries(${target} PRIVATE telleran_core telleran_juce)
 endfunction()
 
-telleran_add_product(TelleranBody NAME "Orvask Telleran Body" VARIANT 0 CODE Kqzw)
+foreach(product IN LISTS TELLERAN_PRODUCTS)
+    string(REPLACE "," ";" fields "${product}")
+    list(GET fields 0 target)
+    list(GET fields 1 variant)
+    list(GET fields 2 code)
+    list(GET fields 3 name)
+    list(GET fields 4 slug)
+    telleran_add_product(${target} ${variant} ${code} "${name}" ${slug})
+    set_property(GLOBAL APPEND PROPERTY TELLERAN_PRODUCT_TARGETS ${target})
+    set_property(GLOBAL APPEND PROPERTY TELLERAN_PRODUCT_LV2_URIS "${TELLERAN_LV2_URI_BASE}-${slug}")
+endforeach()

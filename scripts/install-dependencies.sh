@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # a display for tests that open windows, and fonts for the panel texts
     xvfb xauth fonts-liberation
+    # reading the LV2 bundles as an LV2 host does
+    lilv-utils
 )
 
 missing=()

@@ -1,11 +1,13 @@
 // The renderer as a user runs it: exit codes, messages and the files it writes.
+#include "HostedProducts.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
 const juce::File renderer{TELLERAN_RENDER_TOOL};
-const juce::File bundle{TELLERAN_BODY_BUNDLE};
+const juce::File bundle = hosted::bundleOf(0);
 
 juce::MemoryBlock bytesOf(const juce::File& file)
 {
@@ -20,9 +22,14 @@ struct Run
     juce::String output;
 };
 
-Run render(juce::StringArray arguments)
+Run render(juce::StringArray arguments, const juce::File& home = {})
 {
     arguments.insert(0, renderer.getFullPathName());
+    if (home != juce::File())
+    {
+        arguments.insert(0, "HOME=" + home.getFullPathName());
+        arguments.insert(0, "/usr/bin/env");
+    }
     juce::ChildProcess process;
     if (!process.start(arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {-1, "could not start"};
@@ -95,6 +102,33 @@ TEST_F(RendererTest, ListsTheProductsParameters)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.output.contains("Body = 0.000")) << run.output;
     EXPECT_TRUE(run.output.contains("Body Enabled = On")) << run.output;
+}
+
+TEST_F(RendererTest, FindsAnInstalledProductByItsName)
+{
+    // A user's plug-in folder holding the full chain and the Tape product.
+    const auto plugins = folder.getChildFile(".vst3");
+    plugins.createDirectory();
+    for (size_t index : {1u, 5u})
+        hosted::bundleOf(index).createSymbolicLink(
+            plugins.getChildFile(hosted::bundleOf(index).getFileName()), true);
+
+    auto run = render({"--plugin", "Tape", "--list-parameters"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("Orvask Telleran Tape parameters:")) << run.output;
+    EXPECT_TRUE(run.output.contains("Tape Enabled = On")) << run.output;
+
+    run = render({"--plugin", "Orvask Telleran Zephane Master", "--list-parameters"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& p : hosted::products()[5].parameters)
+        EXPECT_TRUE(run.output.contains(juce::String(p.name) + " = " + p.defaultText)) << p.name;
+
+    const auto after = folder.getChildFile("master.wav");
+    run = render({"--plugin", "Zephane Master", "--seconds", "1", "--set", "limiter_enabled=On", "--set",
+                  "in=6", "--output", after.getFullPathName()},
+                 folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(after.existsAsFile());
 }
 
 TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)

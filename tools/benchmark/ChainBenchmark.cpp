@@ -85,8 +85,13 @@ void product(benchmark::State& state, int variant, float amount, bool limiter, b
 
 BENCHMARK(oversamplerFloor)->Name("Oversampler only (floor)");
 BENCHMARK_CAPTURE(product, body, 0, 0.7f, false, false)->Name("Body product, weight 0.7");
-BENCHMARK_CAPTURE(product, bodyOff, 0, 0.0f, false, false)->Name("Body product, weight 0 (chain overhead)");
+BENCHMARK_CAPTURE(product, tape, 1, 0.7f, false, false)->Name("Tape product, heat 0.7");
+BENCHMARK_CAPTURE(product, sheen, 2, 0.7f, false, false)->Name("Sheen product, air 0.7");
+BENCHMARK_CAPTURE(product, attack, 3, 0.7f, false, false)->Name("Attack product, punch 0.7");
+BENCHMARK_CAPTURE(product, density, 4, 0.7f, false, false)->Name("Density product, ignite 0.7");
 BENCHMARK_CAPTURE(product, fullChain, -1, 0.7f, true, false)->Name("Full chain, amounts 0.7, limiter on");
+BENCHMARK_CAPTURE(product, fullChainFeed, -1, 0.7f, true, true)->Name("Full chain, amounts 0.7, limiter on, feed on");
+BENCHMARK_CAPTURE(product, bodyFeed, 0, 0.7f, false, true)->Name("Body product, weight 0.7, feed on");
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ProductBundles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <vector>
+
+// What a host must see of each product, in the order of the product table.
+namespace hosted
+{
+struct Parameter
+{
+    const char* id;
+    const char* name;
+    const char* defaultText;
+};
+
+struct Product
+{
+    const char* name;
+    int variant;
+    const char* stateTag;
+    std::vector<Parameter> parameters; // without the wrapper's bypass
+    // A settled constant through the product and what its section makes of it.
+    const char* amountId;
+    float constant, expected;
+};
+
+inline float body(float c)
+{
+    return c + 0.48f * std::tanh(3.0f * c);
+}
+
+inline const std::vector<Product>& products()
+{
+    static const std::vector<Product> table{
+        {"Orvask Telleran Body",
+         0,
+         "KqBody",
+         {{"weight", "Body", "0.000"}, {"body_enabled", "Body Enabled", "On"}},
+         "weight",
+         0.1f,
+         body(0.1f)},
+        {"Orvask Telleran Tape",
+         1,
+         "KqTape",
+         {{"heat", "Tape", "0.000"}, {"tape_enabled", "Tape Enabled", "On"}},
+         "heat",
+         0.5f,
+         0.83243f * std::tanh(1.85f * 0.5f)},
+        {"Orvask Telleran Sheen",
+         2,
+         "KqSheen",
+         {{"air", "Sheen", "0.000"}, {"sheen_enabled", "Sheen Enabled", "On"}},
+         "air",
+         0.2f,
+         0.184f},
+        {"Orvask Telleran Attack",
+         3,
+         "KqAttack",
+         {{"punch", "Attack", "0.000"}, {"attack_enabled", "Attack Enabled", "On"}},
+         "punch",
+         0.1f,
+         0.1016f * std::pow(10.0f, -1.15f / 20.0f)},
+        {"Orvask Telleran Density",
+         4,
+         "KqDensity",
+         {{"ignite", "Density", "0.000"}, {"density_enabled", "Density Enabled", "On"}},
+         "ignite",
+         1e-4f,
+         1.80612e-4f},
+        {"Orvask Telleran Zephane Master",
+         -1,
+         "PyrelleFinish",
+         {{"in", "Input (dB)", "0.000"},
+          {"weight", "Body", "0.000"},
+          {"ignite", "Density", "0.000"},
+          {"heat", "Tape", "0.000"},
+          {"air", "Sheen", "0.000"},
+          {"punch", "Attack", "0.000"},
+          {"out", "Output (dB)", "0.000"},
+          {"body_enabled", "Body Enabled", "On"},
+          {"density_enabled", "Density Enabled", "On"},
+          {"tape_enabled", "Tape Enabled", "On"},
+          {"sheen_enabled", "Sheen Enabled", "On"},
+          {"attack_enabled", "Attack Enabled", "On"},
+          {"limiter_enabled", "Limiter Enabled", "Off"},
+          {"limiter_threshold", "Limiter Threshold", "-2.00"},
+          {"limiter_release", "Limiter Release", "100"}},
+         "weight",
+         0.1f,
+         body(0.1f)},
+    };
+    return table;
+}
+
+inline juce::File bundleOf(size_t index)
+{
+    return juce::File(productBundles[index]);
+}
+} // namespace hosted
