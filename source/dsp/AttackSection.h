@@ -68,21 +68,59 @@ struct AttackSection
     // y is the signal reaching the section, x the chain input after the input gain.
     float process(const Frame& f, ChannelState& state, float y, float x) noexcept
     {
+        const float U = state.attackLevel;
+        advanceEnvelopes(state, y, x);
+        return y * gain(f, state.attackFast, state.attackSlow, U, std::abs(x));
+    }
+
+    // The same steps over a run of frames (those with runs[i] set): the envelopes first, then the
+    // gains, which depend on nothing but the envelopes and the input, so the compiler can work
+    // them out several frames at a time.
+    static constexpr int maxRun = 64;
+
+    void processRun(const Frame* frames, const bool* runs, ChannelState& state, float* y, const float* x,
+                    int count) noexcept
+    {
+        float fast[maxRun], slow[maxRun], level[maxRun];
+        ChannelState local = state;
+        for (int i = 0; i < count; ++i)
+        {
+            level[i] = local.attackLevel;
+            if (runs[i])
+                advanceEnvelopes(local, y[i], x[i]);
+            fast[i] = local.attackFast;
+            slow[i] = local.attackSlow;
+        }
+        state.attackFast = local.attackFast;
+        state.attackSlow = local.attackSlow;
+        state.attackLevel = local.attackLevel;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float g = gain(frames[i], fast[i], slow[i], level[i], std::abs(x[i]));
+            y[i] = runs[i] ? y[i] * g : y[i];
+        }
+    }
+
+private:
+    void advanceEnvelopes(ChannelState& state, float y, float x) const noexcept
+    {
         const float a = std::abs(y);
         state.attackFast += (a - state.attackFast) * attackFastCoeff;
         state.attackSlow += (a - state.attackSlow) * attackSlowCoeff;
+        state.attackLevel += (std::abs(x) - state.attackLevel) * attackLevelCoeff;
+    }
+
+    // fast and slow are the envelopes after this sample's update; U is the level envelope before it.
+    static float gain(const Frame& f, float fast, float slow, float U, float P) noexcept
+    {
         // Allowed past 1 so that the sharpest onsets reach the Tx term.
-        const float T =
-            std::clamp((state.attackFast - state.attackSlow) / (state.attackSlow + 0.04f), 0.0f, 1.2f);
+        const float T = std::clamp((fast - slow) / (slow + 0.04f), 0.0f, 1.2f);
         const float Tx = std::max(T - 0.65f, 0.0f);
 
-        // The level terms read the level envelope as it was before this sample.
-        const float P = std::abs(x);
-        const float U = state.attackLevel;
         const float W = std::clamp((0.068f - U) / 0.019f, 0.0f, 1.0f);
         const float Yq = std::clamp((0.033f - U) / 0.02f, 0.0f, 1.0f);
         const float X = std::clamp((U - 0.16f) / 0.055f, 0.0f, 1.0f);
-        state.attackLevel = U + (P - U) * attackLevelCoeff;
 
         const float R = std::clamp((P - 0.42f) / 0.1f, 0.0f, 1.0f);
         const float Q = std::clamp((P - 0.435f) / 0.055f, 0.0f, 1.0f);
@@ -95,7 +133,6 @@ struct AttackSection
             (1.0f - 0.78f * f.S * Q * W) * f.c22 * R * std::min(2.0f * T, 1.0f) * ((1.0f - W) * f.Zs + f.Z) +
             0.65f * f.C * f.S * Yq * G1;
         const float over = std::max(boost - 0.55f, 0.0f);
-        const float gain = 1.0f + boost - f.soften * (over * over) / (over + 0.24f) + f.loudTerm * X * G2;
-        return y * gain;
+        return 1.0f + boost - f.soften * (over * over) / (over + 0.24f) + f.loudTerm * X * G2;
     }
 };

@@ -3,6 +3,7 @@
 #include "Biquad.h"
 #include "ChannelState.h"
 #include "OnePole.h"
+#include "Tanh.h"
 
 #include <array>
 #include <cmath>
@@ -40,6 +41,35 @@ struct BodySection
         // The envelope follows the signed signal: a low-passed copy, not a level.
         state.bodyEnvelope += (y - state.bodyEnvelope) * bodyEnvelopeCoeff;
         const float band = bodyBandPass[static_cast<size_t>(channel)].processSample(y);
-        return y + f.m * (f.kSat * std::tanh(3.0f * state.bodyEnvelope) - f.kCut * band);
+        return y + f.m * (f.kSat * tanhFloat(3.0f * state.bodyEnvelope) - f.kCut * band);
+    }
+
+    // The same steps over a run of frames (those with runs[i] set), with the recursive filters first
+    // and the saturation of the whole run after, so its tanh values are worked out together.
+    static constexpr int maxRun = 64;
+
+    void processRun(const Frame* frames, const bool* runs, ChannelState& state, int channel, float* y,
+                    int count) noexcept
+    {
+        // Local copies keep the filter state in registers: y may point anywhere.
+        auto bandPass = bodyBandPass[static_cast<size_t>(channel)];
+        float envelope = state.bodyEnvelope;
+        float driven[maxRun], band[maxRun];
+        for (int i = 0; i < count; ++i)
+        {
+            driven[i] = band[i] = 0.0f;
+            if (!runs[i])
+                continue;
+            envelope += (y[i] - envelope) * bodyEnvelopeCoeff;
+            driven[i] = 3.0f * envelope;
+            band[i] = bandPass.processSample(y[i]);
+        }
+        state.bodyEnvelope = envelope;
+        bodyBandPass[static_cast<size_t>(channel)] = bandPass;
+
+        tanhBlock(driven, driven, count);
+        for (int i = 0; i < count; ++i)
+            if (runs[i])
+                y[i] = y[i] + frames[i].m * (frames[i].kSat * driven[i] - frames[i].kCut * band[i]);
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "Tanh.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,34 @@ struct SheenSection
         const float high = sheenHighPass[k].processSample(y);
         // The presence band is cut from the input, not from the high band.
         const float band = sheenBandPass[k].processSample(y);
-        return f.highGain * std::tanh(1.4f * high) + f.directGain * y + f.bandGain * band;
+        return f.highGain * tanhFloat(1.4f * high) + f.directGain * y + f.bandGain * band;
+    }
+
+    // The same steps over a run of frames (those with runs[i] set): both filters first, then the
+    // saturation of the whole run.
+    static constexpr int maxRun = 64;
+
+    void processRun(const Frame* frames, const bool* runs, int channel, float* y, int count) noexcept
+    {
+        // Local copies keep the filter states in registers: y may point anywhere.
+        const auto k = static_cast<size_t>(channel);
+        auto highPass = sheenHighPass[k];
+        auto bandPass = sheenBandPass[k];
+        float driven[maxRun], band[maxRun];
+        for (int i = 0; i < count; ++i)
+        {
+            driven[i] = band[i] = 0.0f;
+            if (!runs[i])
+                continue;
+            driven[i] = 1.4f * highPass.processSample(y[i]);
+            band[i] = bandPass.processSample(y[i]);
+        }
+        sheenHighPass[k] = highPass;
+        sheenBandPass[k] = bandPass;
+        tanhBlock(driven, driven, count);
+        for (int i = 0; i < count; ++i)
+            if (runs[i])
+                y[i] = frames[i].highGain * driven[i] + frames[i].directGain * y[i] +
+                       frames[i].bandGain * band[i];
     }
 };

@@ -102,6 +102,7 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
         slotSmoothers[s].reset(fs4, smoothingSeconds);
         slotSmoothers[s].setCurrentAndTargetValue(controls.slotTargets[s]);
     }
+    termsSettled = false;
     lastInputDb = slotSmoothers[inputGainSlot].getCurrentValue();
     lastInputGain = decibelsToGain(lastInputDb);
     lastOutputDb = outputGainDb(slotSmoothers[outputGainSlot].getCurrentValue(),
@@ -178,6 +179,16 @@ void SignalChain::runSections(juce::dsp::AudioBlock<float>& block) noexcept
 
 void SignalChain::computeTerms(int frames) noexcept
 {
+    // Settled smoothers return their target on every frame, so the terms of a settled pass are the
+    // terms of the last one; a settled pass fills every frame's slot for the passes after it.
+    const bool settled = std::none_of(slotSmoothers.begin(), slotSmoothers.end(),
+                                      [](const auto& smoother) { return smoother.isSmoothing(); });
+    if (settled && termsSettled)
+        return;
+    termsSettled = settled;
+    if (settled)
+        frames = framesPerPass;
+
     auto& [inSmoother, weightSmoother, igniteSmoother, heatSmoother, airSmoother, punchSmoother,
            outSmoother] = slotSmoothers;
     bodyTerms.anyRuns = densityTerms.anyRuns = tapeTerms.anyRuns = sheenTerms.anyRuns = attackTerms.anyRuns =
@@ -218,7 +229,8 @@ void SignalChain::computeTerms(int frames) noexcept
 
 void SignalChain::runChannel(int channel, float* samples, int frames) noexcept
 {
-    auto& state = channelStates[static_cast<size_t>(channel)];
+    // A local copy of the channel's envelopes stays in registers through the section loops.
+    auto state = channelStates[static_cast<size_t>(channel)];
     std::array<float, framesPerPass> x, y;
 
     for (int f = 0; f < frames; ++f)
@@ -227,28 +239,22 @@ void SignalChain::runChannel(int channel, float* samples, int frames) noexcept
 
     // Sections in chain order; each carries its own state from sample to sample.
     if (bodyTerms.anyRuns)
-        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
-            if (bodyTerms.runs[f])
-                y[f] = body.process(bodyTerms.frames[f], state, channel, y[f]);
+        body.processRun(bodyTerms.frames.data(), bodyTerms.runs.data(), state, channel, y.data(), frames);
     if (densityTerms.anyRuns)
         for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
             if (densityTerms.runs[f])
                 y[f] = density.process(densityTerms.frames[f], state, channel, y[f]);
     if (tapeTerms.anyRuns)
-        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
-            if (tapeTerms.runs[f])
-                y[f] = TapeSection::process(tapeTerms.frames[f], y[f]);
+        TapeSection::processRun(tapeTerms.frames.data(), tapeTerms.runs.data(), y.data(), frames);
     if (sheenTerms.anyRuns)
-        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
-            if (sheenTerms.runs[f])
-                y[f] = sheen.process(sheenTerms.frames[f], channel, y[f]);
+        sheen.processRun(sheenTerms.frames.data(), sheenTerms.runs.data(), channel, y.data(), frames);
     if (attackTerms.anyRuns)
-        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
-            if (attackTerms.runs[f])
-                y[f] = attack.process(attackTerms.frames[f], state, y[f], x[f]);
+        attack.processRun(attackTerms.frames.data(), attackTerms.runs.data(), state, y.data(), x.data(),
+                          frames);
 
     for (int f = 0; f < frames; ++f)
         samples[f] = y[static_cast<size_t>(f)] * outputGains[static_cast<size_t>(f)];
+    channelStates[static_cast<size_t>(channel)] = state;
 }
 
 void SignalChain::runLimiter(float* const* channels, int numChannels, int numSamples)

@@ -65,6 +65,8 @@ private:
     // The oversampled block is worked through in passes: first the per-frame terms of a pass,
     // shared by the channels, then each channel through each section in turn.
     static constexpr int framesPerPass = 64;
+    static_assert(framesPerPass <= BodySection::maxRun && framesPerPass <= TapeSection::maxRun &&
+                  framesPerPass <= SheenSection::maxRun && framesPerPass <= AttackSection::maxRun);
 
     template <typename Frame> struct SectionTerms
     {
@@ -94,6 +96,7 @@ private:
     float lastInputDb = 0.0f, lastInputGain = 1.0f;
     float lastOutputDb = 0.0f, lastOutputGain = 1.0f;
     std::array<float, framesPerPass> inputGains{}, outputGains{};
+    bool termsSettled = false;
     SectionTerms<BodySection::Frame> bodyTerms{};
     SectionTerms<DensitySection::Frame> densityTerms{};
     SectionTerms<TapeSection::Frame> tapeTerms{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tanh.h"
+
 #include <cmath>
 
 // Tape is a memoryless saturator: a driven tanh whose drive and level grow with the amount "heat",
@@ -23,6 +25,25 @@ struct TapeSection
     static float process(const Frame& f, float y) noexcept
     {
         // Multiplying by a precomputed M / K would round differently from tanh * M / K.
-        return std::tanh(f.K * y) * f.M / f.K + (y - std::tanh(y)) * f.R;
+        return tanhFloat(f.K * y) * f.M / f.K + (y - tanhFloat(y)) * f.R;
+    }
+
+    // The same step over a run of frames (those with runs[i] set), the tanh values worked out
+    // together.
+    static constexpr int maxRun = 64;
+
+    static void processRun(const Frame* frames, const bool* runs, float* y, int count) noexcept
+    {
+        float driven[maxRun], plain[maxRun];
+        for (int i = 0; i < count; ++i)
+        {
+            driven[i] = frames[i].K * y[i];
+            plain[i] = y[i];
+        }
+        tanhBlock(driven, driven, count);
+        tanhBlock(plain, plain, count);
+        for (int i = 0; i < count; ++i)
+            if (runs[i])
+                y[i] = driven[i] * frames[i].M / frames[i].K + (y[i] - plain[i]) * frames[i].R;
     }
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+// Panel geometry in design units: the wide panel is authored at 2048 x 683 and every picture
+// and layout rectangle is scaled from there. The artwork generator draws to the same tables.
+namespace design
+{
+constexpr int width = 2048;
+constexpr int height = 683;
+
+struct Area
+{
+    int x, y, w, h;
+};
+
+// Section order everywhere: 0 Body, 1 Tape, 2 Sheen, 3 Attack, 4 Density.
+constexpr int plateX[5] = {365, 605, 893, 1135, 1390};
+constexpr int plateWidth[5] = {229, 276, 231, 245, 245};
+constexpr int plateY = 195;
+constexpr int plateHeight = 364;
+
+// Indexed like the editor's dials: 0 input, 1 output, 2 + section.
+constexpr Area knobDesignAreas[7] = {{104, 481, 68, 68}, {240, 481, 68, 68}, {434, 402, 94, 94},
+                                     {702, 419, 86, 86}, {963, 405, 92, 92}, {1210, 403, 94, 94},
+                                     {1468, 403, 94, 94}};
+
+constexpr Area sceneDesignAreas[5] = {{377, 233, 211, 170},
+                                      {614, 246, 263, 165},
+                                      {900, 233, 222, 167},
+                                      {1144, 234, 228, 163},
+                                      {1399, 233, 231, 165}};
+
+constexpr int captionX[5] = {385, 631, 913, 1155, 1410};
+constexpr int captionWidth[5] = {188, 224, 191, 205, 205};
+constexpr int captionY = 198;
+constexpr int captionHeight = 39;
+
+constexpr Area reelAreas[2] = {{617, 249, 126, 125}, {748, 249, 125, 125}};
+constexpr Area tapeLampAreas[2] = {{634, 377, 36, 36}, {823, 377, 36, 36}};
+constexpr Area faderCapArea = {1696, 346, 45, 44};
+
+constexpr Area limiterPanel = {1662, 196, 302, 362};
+constexpr Area limiterSwitch = {1891, 203, 60, 30};
+constexpr Area faderAreas[2] = {{1674, 285, 89, 253}, {1785, 285, 88, 253}};
+constexpr Area meterArea = {1893, 253, 61, 281};
+constexpr Area thresholdCaption = {1666, 250, 109, 31};
+constexpr Area releaseCaption = {1787, 250, 92, 31};
+
+constexpr Area makerBadge = {1447, 580, 136, 30};
+constexpr Area clipLamp = {187, 543, 39, 38};
+constexpr Area cardFrame = {115, 163, 185, 216};
+constexpr Area cardRest = {146, 190, 125, 175};
+} // namespace design

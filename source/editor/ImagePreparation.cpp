@@ -1,0 +1,276 @@
+#include "ImagePreparation.h"
+
+#include "DesignLayout.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace artwork
+{
+namespace
+{
+struct Scale
+{
+    float x, y;
+};
+
+Scale designScale(const juce::Image& image)
+{
+    return {(float)image.getWidth() / (float)design::width, (float)image.getHeight() / (float)design::height};
+}
+
+struct EraseRegion
+{
+    int x0, w, y0, y1;
+};
+
+EraseRegion eraseRegion(int i)
+{
+    if (i < 5)
+        return {design::captionX[i], design::captionWidth[i], 198, 237};
+    if (i == 5)
+        return {1665, 111, 246, 284};
+    return {132, 154, 185, 371};
+}
+
+// rescaled() hands back its source when no scaling is needed, which may be the cached picture.
+juce::Image privateCopy(const juce::Image& result, const juce::Image& source)
+{
+    return result.getPixelData() == source.getPixelData() ? result.createCopy() : result;
+}
+} // namespace
+
+juce::Image loadImage(const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource(resourceName, size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory(data, size);
+}
+
+juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h)
+{
+    if (!sheet.isValid())
+        return {};
+    const auto s = designScale(sheet);
+    return sheet.getClippedImage({juce::roundToInt((float)x * s.x), juce::roundToInt((float)y * s.y),
+                                  juce::roundToInt((float)w * s.x), juce::roundToInt((float)h * s.y)});
+}
+
+void eraseCaptions(juce::Image& backdropSource, int first, int last)
+{
+    if (!backdropSource.isValid())
+        return;
+    backdropSource = backdropSource.createCopy();
+    const auto s = designScale(backdropSource);
+    const int width = backdropSource.getWidth();
+    const int height = backdropSource.getHeight();
+    juce::Image::BitmapData pixels(backdropSource, juce::Image::BitmapData::readWrite);
+
+    for (int i = std::max(first, 0); i <= std::min(last, 6); ++i)
+    {
+        const auto r = eraseRegion(i);
+        const int xL = juce::roundToInt((float)r.x0 * s.x);
+        const int xR = juce::roundToInt((float)(r.x0 + r.w) * s.x);
+        const int yT = juce::roundToInt((float)r.y0 * s.y);
+        const int yB = juce::roundToInt((float)r.y1 * s.y);
+        // The blend reads one pixel either side; a picture too small to have them is left alone.
+        if (xL < 1 || xR >= width || xR <= xL || yT < 0 || yB > height)
+            continue;
+
+        for (int y = yT; y < yB; ++y)
+        {
+            const auto left = pixels.getPixelColour(xL - 1, y);
+            const auto right = pixels.getPixelColour(xR, y);
+            for (int x = xL; x < xR; ++x)
+            {
+                const int k = x - xL;
+                const auto fill = left.interpolatedWith(right, (float)k / (float)(xR - xL));
+                const int d = std::min({k, xR - 1 - x, y - yT, yB - 1 - y});
+                const float t = std::min(1.0f, (float)d / 5.0f);
+                pixels.setPixelColour(x, y, pixels.getPixelColour(x, y).interpolatedWith(fill, t));
+            }
+        }
+    }
+}
+
+juce::Image cutSectionPlate(const juce::Image& backdropSource, int section)
+{
+    if (!backdropSource.isValid() || section < 0 || section > 4)
+        return {};
+    const auto s = designScale(backdropSource);
+    const auto area =
+        juce::Rectangle<float>((float)design::plateX[section] * s.x, (float)design::plateY * s.y,
+                               (float)design::plateWidth[section] * s.x, (float)design::plateHeight * s.y)
+            .getSmallestIntegerContainer();
+    return backdropSource.getClippedImage(area).createCopy();
+}
+
+juce::Rectangle<int> filmFrameArea(int index)
+{
+    return {filmFrameSize * (index % 6), filmFrameSize * (index / 6), filmFrameSize, filmFrameSize};
+}
+
+SolarImages loadSolarImages()
+{
+    SolarImages images;
+    const auto footage = loadImage("ZephaneSolarFootage_png");
+    const auto pale = loadImage("ZephaneSolarPale_png");
+    for (int i = 0; i < filmFrameCount; ++i)
+    {
+        images.footage[(size_t)i] = footage.getClippedImage(filmFrameArea(i));
+        images.pale[(size_t)i] = pale.getClippedImage(filmFrameArea(i));
+    }
+    images.sunspots = makeSunspotMask(loadImage("ZephaneSunspots_jpg"));
+    return images;
+}
+
+juce::Image makeSunspotMask(const juce::Image& picture)
+{
+    constexpr int sx = 272, sy = 442, w = 110, h = 76;
+    if (!picture.isValid() || picture.getWidth() < sx + w || picture.getHeight() < sy + h)
+        return {};
+
+    juce::Image mask(juce::Image::ARGB, w, h, true);
+    const juce::Image::BitmapData src(picture, sx, sy, w, h);
+    juce::Image::BitmapData dst(mask, juce::Image::BitmapData::writeOnly);
+    const auto ink = juce::Colour(0xff200806);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float g = src.getPixelColour(x, y).getFloatGreen();
+            const int d = std::min({x, y, w - 1 - x, h - 1 - y});
+            const float a =
+                juce::jlimit(0.0f, 0.89f, (0.62f - g) * 2.8f) * juce::jlimit(0.0f, 1.0f, 0.17f * (float)d);
+            dst.setPixelColour(x, y, ink.withAlpha(a));
+        }
+    return mask;
+}
+
+LampImages loadLamps(bool fullChain)
+{
+    LampImages lamps;
+    const auto sheet = loadImage("ZephaneLed_png");
+    lamps.ledOn = sheet.getClippedImage({192, 0, 192, 192});
+    lamps.ledOff = sheet.getClippedImage({0, 0, 192, 192});
+    if (!fullChain)
+        return lamps;
+    lamps.meterLedOffSource = sheet.getClippedImage({0, 192, 192, 192});
+    lamps.meterLedOnSource = sheet.getClippedImage({192, 192, 192, 192});
+    lamps.ledHalo = makeRedLamp(lamps.ledOn);
+    lamps.meterPeakLedSource = makeRedLamp(lamps.meterLedOnSource);
+    return lamps;
+}
+
+juce::Image makeRedLamp(const juce::Image& lamp)
+{
+    if (!lamp.isValid())
+        return {};
+    auto red = lamp.createCopy();
+    juce::Image::BitmapData pixels(red, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto c = pixels.getPixelColour(x, y);
+            const float g = c.getFloatGreen();
+            const float cube = g * g * g;
+            pixels.setPixelColour(
+                x, y,
+                juce::Colour::fromFloatRGBA(c.getFloatRed(), 0.27f * cube, 0.18f * cube, c.getFloatAlpha()));
+        }
+    return red;
+}
+
+juce::Image makeCardFront(const juce::Image& card)
+{
+    if (!card.isValid())
+        return {};
+
+    int minX = card.getWidth(), minY = card.getHeight(), maxX = 0, maxY = 0;
+    {
+        const juce::Image::BitmapData pixels(card, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelColour(x, y).getAlpha() > 170)
+                {
+                    minX = std::min(minX, x);
+                    minY = std::min(minY, y);
+                    maxX = std::max(maxX, x);
+                    maxY = std::max(maxY, y);
+                }
+    }
+
+    const auto trimmed = (maxX > minX && maxY > minY)
+                             ? card.getClippedImage({minX, minY, maxX - minX + 1, maxY - minY + 1})
+                             : card;
+    auto scaled = privateCopy(trimmed.rescaled(500, 700, juce::Graphics::highResamplingQuality), trimmed);
+
+    // Warm only the light parts, so the paper turns ivory and the inks keep their colour.
+    juce::Image::BitmapData pixels(scaled, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto c = pixels.getPixelColour(x, y);
+            const float g = c.getFloatGreen();
+            const float t = juce::jlimit(0.0f, 1.0f, (g - 0.52f) * 2.1f);
+            pixels.setPixelColour(x, y,
+                                  juce::Colour::fromFloatRGBA(c.getFloatRed(), g * (1.0f - 0.026f * t),
+                                                              c.getFloatBlue() * (1.0f - 0.095f * t),
+                                                              c.getFloatAlpha()));
+        }
+    return scaled;
+}
+
+juce::Image makeCardFront()
+{
+    return makeCardFront(loadImage("ZephanePokerCard_png"));
+}
+
+juce::Image drawCardBack()
+{
+    juce::Image back(juce::Image::ARGB, 256, 358, true);
+    juce::Graphics g(back);
+
+    g.setColour(juce::Colour(0xfff6e8ca));
+    g.fillRoundedRectangle(5.0f, 5.0f, 246.0f, 348.0f, 21.0f);
+    g.setColour(juce::Colour(0xff55191a));
+    g.fillRoundedRectangle(20.0f, 20.0f, 216.0f, 318.0f, 14.0f);
+    g.setColour(juce::Colour(0xffc79d62));
+    g.drawRoundedRectangle(25.0f, 25.0f, 206.0f, 308.0f, 9.0f, 2.5f);
+
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j)
+            drawLogoMark(g, {30.0f + 36.0f * (float)j, 32.0f + 41.0f * (float)i, 18.0f, 18.0f},
+                         juce::Colour(0xffd6a577));
+
+    const juce::Rectangle<float> medallion(76.0f, 127.0f, 104.0f, 104.0f);
+    g.setColour(juce::Colour(0xff3a1011));
+    g.fillEllipse(medallion);
+    g.setColour(juce::Colour(0xffdbb980));
+    g.drawEllipse(medallion, 2.5f);
+    drawLogoMark(g, {98.0f, 148.0f, 64.0f, 64.0f}, juce::Colour(0xfff4d9a5));
+    return back;
+}
+
+void drawLogoMark(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const float x = area.getX(), y = area.getY(), height = area.getHeight();
+    const float e = height / 2.0f;
+    const float cx = x + e, cy = y + e;
+
+    juce::Path mark;
+    mark.startNewSubPath(cx, y);
+    mark.cubicTo(x + 0.22f * e, y, x, cy - 0.59f * e, x, cy);
+    mark.cubicTo(x, cy + 0.59f * e, x + 0.22f * e, y + height, cx, y + height);
+    mark.lineTo(cx, cy + 0.5f * e);
+    mark.cubicTo(cx - 0.7f * e, cy + 0.5f * e, cx - 0.7f * e, cy - 0.5f * e, cx, cy - 0.5f * e);
+    mark.closeSubPath();
+    mark.addRoundedRectangle(cx + 0.33f * e, cy - 0.5f * e, 0.51f * e, e, 0.27f * e);
+    mark.setUsingNonZeroWinding(true);
+
+    g.setColour(colour);
+    g.fillPath(mark);
+}
+} // namespace artwork

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+// The editor's artwork: decoding the embedded pictures and deriving the images it draws.
+// Message thread only. Every step that changes pixels works on its own copy, because the
+// framework's image cache hands the same decoded picture to every caller.
+namespace artwork
+{
+constexpr int filmFrameCount = 36;
+constexpr int filmFrameSize = 192;
+
+// Decodes an embedded resource ("IvoryFieldBackdrop_png" ...) through the image cache; a name
+// the binary data does not hold gives a null image.
+juce::Image loadImage(const char* resourceName);
+
+// A piece of a panel-sized sheet at a design rectangle; shares the sheet's pixels.
+juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h);
+
+// Replaces `backdropSource` by a copy whose printed regions first..last are painted over:
+// 0-4 the section captions, 5 the threshold caption, 6 the card emblem.
+void eraseCaptions(juce::Image& backdropSource, int first, int last);
+
+// The plate of one section cut out of the (erased) backdrop, as a private copy.
+juce::Image cutSectionPlate(const juce::Image& backdropSource, int section);
+
+// Where frame `index` sits in a 6 x 6 film sheet, numbered row by row from the top left.
+juce::Rectangle<int> filmFrameArea(int index);
+
+struct SolarImages
+{
+    std::array<juce::Image, filmFrameCount> footage, pale;
+    juce::Image sunspots;
+};
+
+SolarImages loadSolarImages();
+
+// A 110 x 76 dark-brown mask made from the dark spots of the sunspot picture.
+juce::Image makeSunspotMask(const juce::Image& picture);
+
+struct LampImages
+{
+    juce::Image ledOn, ledOff;
+    juce::Image meterLedOffSource, meterLedOnSource;
+    juce::Image ledHalo, meterPeakLedSource;
+};
+
+// Round lamps for every product; with `fullChain` also the bar lamps and the red copies.
+LampImages loadLamps(bool fullChain);
+
+// A red copy of a lit yellow lamp with the same shading and transparency.
+juce::Image makeRedLamp(const juce::Image& lamp);
+
+// The card picture trimmed to its opaque part, scaled to 500 x 700 and warmed.
+juce::Image makeCardFront(const juce::Image& card);
+juce::Image makeCardFront();
+
+// The 256 x 358 card back, drawn in code.
+juce::Image drawCardBack();
+
+// The maker's glyph; only the area's x, y and height are used.
+void drawLogoMark(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+} // namespace artwork
