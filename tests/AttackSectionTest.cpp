@@ -1,5 +1,7 @@
 #include "dsp/AttackSection.h"
 
+#include "support/SectionSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,19 +10,7 @@
 
 namespace
 {
-constexpr double fs4 = 4 * 48000.0;
-constexpr int oneSecond = 192000;
-constexpr double twoPi = 6.283185307179586;
-
-// Deterministic white noise in [-1, 1).
-float noise(int n)
-{
-    auto h = static_cast<std::uint32_t>(n) * 2654435761u;
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return static_cast<float>(h >> 8) / 8388608.0f - 1.0f;
-}
+using namespace section_signals;
 
 // Bursts of a 1 kHz tone every 50 ms, so that the section keeps finding onsets.
 float programme(int n)

@@ -1,5 +1,7 @@
 #include "dsp/SheenSection.h"
 
+#include "support/SectionSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,25 +10,9 @@
 
 namespace
 {
-constexpr double fs4 = 4 * 48000.0;
-constexpr int oneSecond = 192000;
-constexpr double twoPi = 6.283185307179586;
+using namespace section_signals;
 
-// Deterministic white noise in [-1, 1).
-float noise(int n)
-{
-    auto h = static_cast<std::uint32_t>(n) * 2654435761u;
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return static_cast<float>(h >> 8) / 8388608.0f - 1.0f;
-}
-
-float programme(int n)
-{
-    return 0.3f * static_cast<float>(std::sin(twoPi * 1000.0 * n / fs4)) +
-           0.2f * static_cast<float>(std::sin(twoPi * 7000.0 * n / fs4));
-}
+float programme(int n) { return twoTones(n, 7000.0); }
 
 struct Response
 {
