@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <set>
+
 namespace
 {
 using hosted::Product;
@@ -219,3 +221,18 @@ TEST_P(HostedProduct, Lv2DescriptionIsReadableAndListsTheSameParameters)
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, HostedProduct, testing::Range<size_t>(0, hosted::products().size()),
                          nameOf);
+
+TEST(HostedProducts, EveryProductHasItsOwnClassIdentity)
+{
+    std::set<int> ids;
+    juce::StringArray names;
+    for (size_t i = 0; i < hosted::products().size(); ++i)
+    {
+        const auto found = plugin_host::scan(hosted::bundleOf(i));
+        ASSERT_EQ(found.size(), 1) << hosted::products()[i].name;
+        ids.insert(found[0]->uniqueId);
+        names.addIfNotAlreadyThere(found[0]->name);
+    }
+    EXPECT_EQ(ids.size(), hosted::products().size()) << "hosts tell products apart by their class id";
+    EXPECT_EQ(names.size(), static_cast<int>(hosted::products().size()));
+}
