@@ -256,25 +256,12 @@ TEST_F(Attack, LevelTermsReadTheLevelEnvelopeBeforeItsUpdate)
 
 TEST(AttackRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
 {
-    struct Case
-    {
-        const char* name;
-        float (*input)(int);
-        float bound;
-    };
-    const Case cases[] = {
-        {"loud noise", [](int n) { return 1e6f * noise(n); }, 1e7f},
-        {"loud positive DC", [](int) { return 1e6f; }, 1e7f},
-        {"loud negative DC", [](int) { return -1e6f; }, 1e7f},
-        {"subnormal noise", [](int n) { return 1e-40f * noise(n); }, 1e-30f},
-        {"smallest subnormal", [](int n) { return n % 2 ? 1.4e-45f : -1.4e-45f; }, 1e-30f},
-    };
     AttackSection attack;
     attack.prepare(fs4);
     for (float C : {0.5f, 1.0f})
     {
         const auto f = AttackSection::frame(C);
-        for (const auto& c : cases)
+        for (const auto& c : hostileInputs)
         {
             SCOPED_TRACE(::testing::Message() << c.name << ", C " << C);
             ChannelState hit, fresh;

@@ -12,7 +12,10 @@ namespace
 {
 using namespace section_signals;
 
-float programme(int n) { return twoTones(n); }
+float programme(int n)
+{
+    return twoTones(n);
+}
 } // namespace
 
 TEST(DensityFrame, TermsFromLowToFullAmount)
@@ -83,23 +86,10 @@ TEST(DensityOrder, EmphasisUsesTheJustUpdatedLowpass)
 
 TEST(DensityRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
 {
-    struct Case
-    {
-        const char* name;
-        float (*input)(int);
-        float bound;
-    };
-    const Case cases[] = {
-        {"loud noise", [](int n) { return 1e6f * noise(n); }, 1e7f},
-        {"loud positive DC", [](int) { return 1e6f; }, 1e7f},
-        {"loud negative DC", [](int) { return -1e6f; }, 1e7f},
-        {"subnormal noise", [](int n) { return 1e-40f * noise(n); }, 1e-30f},
-        {"smallest subnormal", [](int n) { return n % 2 ? 1.4e-45f : -1.4e-45f; }, 1e-30f},
-    };
     DensitySection density;
     density.prepare(fs4);
     const auto f = DensitySection::frame(1.0f);
-    for (const auto& c : cases)
+    for (const auto& c : hostileInputs)
     {
         SCOPED_TRACE(c.name);
         ChannelState hit, fresh;

@@ -26,4 +26,19 @@ inline float twoTones(int n, double upperHz = 1000.0)
     return 0.3f * static_cast<float>(std::sin(twoPi * upperHz * n / fs4)) +
            0.2f * static_cast<float>(std::sin(twoPi * 70.0 * n / fs4));
 }
+// Overload, DC and subnormal input that must leave a section finite, with a bound for its output.
+struct HostileInput
+{
+    const char* name;
+    float (*input)(int);
+    float bound;
+};
+
+inline const HostileInput hostileInputs[] = {
+    {"loud noise", [](int n) { return 1e6f * noise(n); }, 1e7f},
+    {"loud positive DC", [](int) { return 1e6f; }, 1e7f},
+    {"loud negative DC", [](int) { return -1e6f; }, 1e7f},
+    {"subnormal noise", [](int n) { return 1e-40f * noise(n); }, 1e-30f},
+    {"smallest subnormal", [](int n) { return n % 2 ? 1.4e-45f : -1.4e-45f; }, 1e-30f},
+};
 } // namespace section_signals
