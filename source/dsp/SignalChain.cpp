@@ -50,7 +50,7 @@ void replaceNonFinite(float* const* channels, int numChannels, int numSamples) n
 } // namespace
 
 void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels,
-                          bool runsLimiter, const ChainControls& controls)
+                          bool withLimiter, const ChainControls& controls)
 {
     maxBlock = std::max(1, maximumExpectedSamplesPerBlock);
     oversamplerChannels = std::clamp(numChannels, 1, maxChannels);
@@ -65,7 +65,6 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
 
     channelStates = {};
 
-    withLimiter = runsLimiter;
     limiterReady = false;
     limiterActive = false;
     if (withLimiter)

@@ -88,7 +88,6 @@ private:
     int oversamplerChannels = 0;
     int maxBlock = 1;
     int latencySamples = 0;
-    bool withLimiter = false;
     bool limiterReady = false;
     bool limiterActive = false;
 

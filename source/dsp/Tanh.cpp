@@ -1,5 +1,6 @@
 #include "Tanh.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
