@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -151,4 +152,45 @@ TEST(FullChain, ExtremeInputLeavesEverySectionFiniteAndRecovers)
         for (float v : {state.bodyEnvelope, state.attackFast, state.attackSlow, state.attackLevel,
                         state.densityLowpass})
             EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(FullChain, EverySectionSwitchedOffKeepsItsStateUntilSwitchedOn)
+{
+    // Everything a section remembers, for both channels.
+    auto snapshot = [](const SignalChain& chain)
+    {
+        std::vector<float> state;
+        for (const auto& c : chain.channelStates)
+            state.insert(state.end(),
+                         {c.bodyEnvelope, c.attackFast, c.attackSlow, c.attackLevel, c.densityLowpass});
+        for (const auto* filters :
+             {&chain.body.bodyBandPass, &chain.sheen.sheenHighPass, &chain.sheen.sheenBandPass})
+            for (const auto& f : *filters)
+                state.insert(state.end(), f.state.begin(), f.state.end());
+        return state;
+    };
+    auto noise = [](int c, int i) { return 0.4f * std::sin(0.37f * static_cast<float>(i * (c + 2))); };
+
+    for (const auto& row : sectionTable)
+    {
+        SCOPED_TRACE(row.displayName);
+        PyrelleFinish processor(harness::fullChain);
+        harness::set(processor, row.amountId, 1.0f);
+        processor.prepareToPlay(48000.0, 512);
+        auto buffer = harness::makeBuffer(2, 4800, noise);
+        harness::process(processor, buffer, 512);
+
+        harness::set(processor, row.enableId, 0.0f);
+        auto ramp = harness::makeBuffer(2, 1200, noise); // 25 ms
+        harness::process(processor, ramp, 512);
+        const auto frozen = snapshot(processor.getChain());
+        auto more = harness::makeBuffer(2, 4800, noise);
+        harness::process(processor, more, 512);
+        EXPECT_EQ(snapshot(processor.getChain()), frozen);
+
+        harness::set(processor, row.enableId, 1.0f);
+        harness::process(processor, more, 512);
+        if (row.slot != tapeSlot) // Tape remembers nothing
+            EXPECT_NE(snapshot(processor.getChain()), frozen);
+    }
 }

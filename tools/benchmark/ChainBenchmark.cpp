@@ -4,7 +4,11 @@
 #include "processor/PyrelleFinish.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
 #include <juce_events/juce_events.h>
+#include <vector>
 
 namespace
 {
@@ -83,19 +87,55 @@ void product(benchmark::State& state, int variant, float amount, bool limiter, b
 }
 } // namespace
 
-BENCHMARK(oversamplerFloor)->Name("Oversampler only (floor)");
-BENCHMARK_CAPTURE(product, body, 0, 0.7f, false, false)->Name("Body product, weight 0.7");
-BENCHMARK_CAPTURE(product, tape, 1, 0.7f, false, false)->Name("Tape product, heat 0.7");
-BENCHMARK_CAPTURE(product, sheen, 2, 0.7f, false, false)->Name("Sheen product, air 0.7");
-BENCHMARK_CAPTURE(product, attack, 3, 0.7f, false, false)->Name("Attack product, punch 0.7");
-BENCHMARK_CAPTURE(product, density, 4, 0.7f, false, false)->Name("Density product, ignite 0.7");
-BENCHMARK_CAPTURE(product, fullChain, -1, 0.7f, true, false)->Name("Full chain, amounts 0.7, limiter on");
-BENCHMARK_CAPTURE(product, fullChainFeed, -1, 0.7f, true, true)->Name("Full chain, amounts 0.7, limiter on, feed on");
-BENCHMARK_CAPTURE(product, bodyFeed, 0, 0.7f, false, true)->Name("Body product, weight 0.7, feed on");
+// On a shared machine the fastest of several repetitions is the steadiest figure.
+double fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(oversamplerFloor)->Name("Oversampler only (floor)")->ComputeStatistics("min", fastest);
+
+// What the editor's feed adds to every chunk, on its own.
+void analysisFeedAlone(benchmark::State& state)
+{
+    DisplayAnalysis analysis;
+    analysis.prepare(sampleRate);
+    AnalysisFeed feed;
+    const auto buffer = programme();
+    const float inputGainDb = 0.0f;
+    for (auto _ : state)
+    {
+        analysis.analyse(buffer.getArrayOfReadPointers(), channels, blockSize, &inputGainDb, nullptr, feed);
+        benchmark::DoNotOptimize(feed.level.load(std::memory_order_relaxed));
+    }
+    reportRealtime(state);
+}
+BENCHMARK(analysisFeedAlone)->Name("Analysis feed alone")->ComputeStatistics("min", fastest);
+
+// Every product with its amounts at 0.7 (the full chain with its limiter on), without and with the
+// editor's analysis feed.
+void registerProducts()
+{
+    struct Product
+    {
+        const char* name;
+        int variant;
+    };
+    const Product products[] = {{"Body", 0},   {"Tape", 1},    {"Sheen", 2},
+                                {"Attack", 3}, {"Density", 4}, {"Full chain (limiter on)", -1}};
+    for (bool feed : {false, true})
+        for (const auto& p : products)
+        {
+            const std::string name = std::string(p.name) + ", amounts 0.7" + (feed ? ", feed on" : "");
+            benchmark::RegisterBenchmark(name.c_str(), product, p.variant, 0.7f, p.variant < 0, feed)
+                ->ComputeStatistics("min", fastest);
+        }
+}
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    registerProducts();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
