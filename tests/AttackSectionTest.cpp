@@ -88,7 +88,7 @@ TEST(AttackOutputCorrection, PullsDown2Point7DbPerUnitAndGivesBackUpTo1Point55)
     };
     for (const auto& c : {Case{0.0f, 0.0f}, Case{0.4f, -1.08f}, Case{0.5f, -0.9071429f}, Case{0.75f, -0.475f},
                           Case{1.0f, -1.15f}})
-        EXPECT_NEAR(AttackSection::outputCorrectionDb(c.punch), c.db, 1e-6f) << c.punch;
+        EXPECT_NEAR(AttackSection::outputGainDb(0.0f, c.punch), c.db, 1e-6f) << c.punch;
 }
 
 // With the envelopes placed where a constant leaves them, the static gain is exact.

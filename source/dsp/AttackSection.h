@@ -46,11 +46,12 @@ struct AttackSection
                 0.7f * C * S * (1.0f - E)};
     }
 
-    // The output gain's correction for the level Attack adds, in dB. The chain evaluates
-    // out - 2.7 punch + 1.55 E in that order; out + outputCorrectionDb(punch) may round differently.
-    static float outputCorrectionDb(float punch) noexcept
+    // The chain's output gain in dB with the correction for the level Attack adds: -2.7 dB per
+    // unit of punch, plus up to 1.55 dB as punch goes from 0.4 to 0.75. Evaluated in this order;
+    // adding a separately rounded correction to `outDb` could differ in the last bit.
+    static float outputGainDb(float outDb, float punch) noexcept
     {
-        return -2.7f * punch + 1.55f * highSettingBlend(punch);
+        return outDb - 2.7f * punch + 1.55f * highSettingBlend(punch);
     }
 
     float attackFastCoeff = 0.0f;

@@ -14,13 +14,6 @@ constexpr int limiterDitherBypassId = 8;
 constexpr int limiterThresholdId = 0;
 constexpr int limiterReleaseId = 2;
 
-// The output gain gives back part of what Attack adds: -2.7 dB per unit of punch, plus up to
-// 1.55 dB as punch goes from 0.4 to 0.75.
-float outputGainDb(float outDb, float punch) noexcept
-{
-    return outDb - 2.7f * punch + 1.55f * AttackSection::highSettingBlend(punch);
-}
-
 // A section runs on a frame only while its smoothed amount is above 0; otherwise its state holds.
 template <typename Terms, typename MakeFrame>
 void setSectionTerms(Terms& terms, int frame, float amount, MakeFrame makeFrame) noexcept
@@ -104,8 +97,8 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
     termsSettled = false;
     lastInputDb = slotSmoothers[inputGainSlot].getCurrentValue();
     lastInputGain = decibelsToGain(lastInputDb);
-    lastOutputDb = outputGainDb(slotSmoothers[outputGainSlot].getCurrentValue(),
-                                slotSmoothers[attackSlot].getCurrentValue());
+    lastOutputDb = AttackSection::outputGainDb(slotSmoothers[outputGainSlot].getCurrentValue(),
+                                               slotSmoothers[attackSlot].getCurrentValue());
     lastOutputGain = decibelsToGain(lastOutputDb);
 }
 
@@ -209,7 +202,7 @@ void SignalChain::computeTerms(int frames) noexcept
             lastInputDb = in;
             lastInputGain = decibelsToGain(in);
         }
-        const float outDb = outputGainDb(out, punch);
+        const float outDb = AttackSection::outputGainDb(out, punch);
         if (outDb != lastOutputDb)
         {
             lastOutputDb = outDb;
