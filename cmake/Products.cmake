@@ -36,7 +36,7 @@ function(telleran_add_product target variant code name slug)
     # Debian's JUCE falls back to the product name as the LV2 URI unless the URI is defined before
     # its settings check; the wrapper targets see it through the shared code's public definitions.
     target_compile_definitions(${target} PUBLIC "JucePlugin_LV2URI=\"${TELLERAN_LV2_URI_BASE}-${slug}\"")
-    target_link_libraries(${target} PRIVATE telleran_core telleran_juce)
+    target_link_libraries(${target} PRIVATE telleran_processor telleran_editor telleran_juce)
 endfunction()
 
 foreach(product IN LISTS TELLERAN_PRODUCTS)

@@ -14,3 +14,9 @@ enum ChainSlot
 
 inline constexpr int numChainSlots = 7;
 inline constexpr int numSlotValues = 12;
+
+// Where the on/off switch of section slot 1..5 sits among the slot values.
+constexpr int switchIndexOfSlot(int slot) noexcept
+{
+    return outputGainSlot + slot;
+}

@@ -23,6 +23,15 @@ constexpr Area knobDesignAreas[7] = {{104, 481, 68, 68}, {240, 481, 68, 68}, {43
                                      {702, 419, 86, 86}, {963, 405, 92, 92}, {1210, 403, 94, 94},
                                      {1468, 403, 94, 94}};
 
+// The dials' own bounds: the gain dials, and the section dials, 158 units wide around their
+// centres; a single-section dial runs from 5 units above its knob down to singleDialBottom.
+constexpr Area gainDialAreas[2] = {{94, 446, 88, 105}, {230, 446, 88, 105}};
+constexpr int dialCentreX[5] = {482, 746, 1009, 1257, 1514};
+constexpr int dialWidth = 158;
+constexpr int sectionDialTop = 402;
+constexpr int sectionDialHeight = 151;
+constexpr int singleDialBottom = 556;
+
 constexpr Area sceneDesignAreas[5] = {{377, 233, 211, 170},
                                       {614, 246, 263, 165},
                                       {900, 233, 222, 167},

@@ -1,41 +1,146 @@
 #include "ZephaneEditor.h"
 
+#include "editor/ImagePreparation.h"
 #include "processor/PyrelleFinish.h"
+#include "processor/SectionTable.h"
 
-ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState&,
-                             const std::atomic<float>* reduction, AnalysisFeed* analysisFeed,
-                             int productVariant)
-    : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction),
-      feed(analysisFeed)
+ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState& parameters,
+                             const std::atomic<float>* reduction, AnalysisFeed* analysisFeed, int productVariant)
+    : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction), feed(analysisFeed),
+      lastTickMs(juce::Time::getMillisecondCounterHiRes())
 {
-    setResizable(true, true);
-    if (isFullChain(variant))
+    backdropSource = artwork::loadImage("IvoryFieldBackdrop_png");
+    spriteSheet = artwork::loadImage("IvoryFieldSprites_png");
+    auto knob = artwork::loadImage("ZephaneKnob_png");
+
+    if (!isFullChain(variant))
     {
-        setResizeLimits(820, 273, 1920, 640);
-        getConstrainer()->setFixedAspectRatio(3.0);
-        setSize(1200, 400);
-    }
-    else
-    {
+        prepareSectionArtwork(variant);
+        setUpDial(dialOfSection(variant), knob, parameters);
+
+        setResizable(true, true);
         setResizeLimits(240, 320, 660, 880);
         getConstrainer()->setFixedAspectRatio(0.75);
         setSize(330, 440);
+        startTimerHz(60);
+        return;
     }
+
+    prepareFullChainArtwork();
+    for (int k = 0; k < numDials; ++k)
+        setUpDial(k, knob, parameters);
+    setUpLimiterSwitch(parameters);
+    for (int k = 0; k < 2; ++k)
+    {
+        setUpFader(k);
+        addAndMakeVisible(faders[(size_t)k]);
+        faderAttachments[(size_t)k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+            parameters, k == 0 ? limiterThresholdId : limiterReleaseId, faders[(size_t)k]);
+        faders[(size_t)k].shownValue = (float)faders[(size_t)k].getValue();
+    }
+
+    setResizable(true, true);
+    setResizeLimits(820, 273, 1920, 640);
+    getConstrainer()->setFixedAspectRatio(3.0);
+    setSize(1200, 400);
+    startTimerHz(60);
 }
 
 ZephaneEditor::~ZephaneEditor()
 {
-    // The audio thread analyses only for a showing window.
+    // First of all: the audio thread stops analysing for a window that is going away.
     if (feed != nullptr)
         feed->active.store(false, std::memory_order_relaxed);
     stopTimer();
+    for (auto& dial : dials)
+        dial.setLookAndFeel(nullptr);
+    for (auto& fader : faders)
+        fader.setLookAndFeel(nullptr);
 }
 
-void ZephaneEditor::paint(juce::Graphics& g)
+void ZephaneEditor::prepareSectionArtwork(int section)
 {
-    g.fillAll(juce::Colour(0xfff1eadb));
+    artwork::eraseCaptions(backdropSource, section, section);
+    sectionPlate = artwork::cutSectionPlate(backdropSource, section);
+    backdropSource = {};
+
+    const auto scene = design::sceneDesignAreas[section];
+    sectionSprites[(size_t)section] = artwork::cropSprite(spriteSheet, scene.x, scene.y, scene.w, scene.h);
+    if (section == 1)
+    {
+        for (size_t r = 0; r < reelImages.size(); ++r)
+        {
+            const auto reel = design::reelAreas[r];
+            reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
+        }
+        const auto lamps = artwork::loadLamps(false);
+        ledOn = lamps.ledOn;
+        ledOff = lamps.ledOff;
+    }
+    else if (section == 2)
+    {
+        auto solar = artwork::loadSolarImages();
+        solarFootageFrames = std::move(solar.footage);
+        solarPaleFrames = std::move(solar.pale);
+        sunspots = solar.sunspots;
+    }
+    spriteSheet = {};
 }
 
-void ZephaneEditor::resized() {}
+void ZephaneEditor::prepareFullChainArtwork()
+{
+    auto solar = artwork::loadSolarImages();
+    solarFootageFrames = std::move(solar.footage);
+    solarPaleFrames = std::move(solar.pale);
+    sunspots = solar.sunspots;
+    cardFront = artwork::makeCardFront();
+    cardBack = artwork::drawCardBack();
+    const auto lamps = artwork::loadLamps(true);
+    ledOn = lamps.ledOn;
+    ledOff = lamps.ledOff;
+    meterLedOffSource = lamps.meterLedOffSource;
+    meterLedOnSource = lamps.meterLedOnSource;
+    ledHalo = lamps.ledHalo;
+    meterPeakLedSource = lamps.meterPeakLedSource;
 
-void ZephaneEditor::timerCallback() {}
+    artwork::eraseCaptions(backdropSource, 0, 6);
+    const auto cap = design::faderCapArea;
+    metalLook.faderCapImage = artwork::cropSprite(spriteSheet, cap.x, cap.y, cap.w, cap.h);
+    for (size_t s = 0; s < sectionSprites.size(); ++s)
+    {
+        const auto scene = design::sceneDesignAreas[s];
+        sectionSprites[s] = artwork::cropSprite(spriteSheet, scene.x, scene.y, scene.w, scene.h);
+    }
+    for (size_t r = 0; r < reelImages.size(); ++r)
+    {
+        const auto reel = design::reelAreas[r];
+        reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
+    }
+}
+
+void ZephaneEditor::setTickEnvironment(TickEnvironment newEnvironment)
+{
+    environment = std::move(newEnvironment);
+    lastTickMs = currentTimeMs();
+}
+
+double ZephaneEditor::currentTimeMs() const
+{
+    return environment.now ? environment.now() : juce::Time::getMillisecondCounterHiRes();
+}
+
+void ZephaneEditor::repaintArea(juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+    if (environment.repaintObserver)
+        environment.repaintObserver(area);
+    repaint(area);
+}
+
+void ZephaneEditor::repaintControl(juce::Component& control)
+{
+    if (environment.repaintObserver && !control.getBounds().isEmpty())
+        environment.repaintObserver(control.getBounds());
+    control.repaint();
+}

@@ -1,31 +1,199 @@
 #pragma once
 
 #include "dsp/AnalysisFeed.h"
+#include "editor/DesignLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 
 class PyrelleFinish;
 
 // The plug-in window: the wide panel of the full chain or the tall panel of a single-section
-// product, resizable with a fixed aspect ratio.
-class ZephaneEditor final : public juce::AudioProcessorEditor, private juce::Timer
+// product, resizable with a fixed aspect ratio. Every position is authored in design units and
+// mapped to pixels by designArea(); one 60 Hz timer animates every displayed value.
+//
+// Members are declared in the order they must be built and torn down: attachments after the
+// controls they drive (so they go first), the look-and-feel before every control that uses it.
+class ZephaneEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
+    // Knobs and faders. Draws the animated values each control keeps, not the ones JUCE passes.
+    class MetalLook final : public juce::LookAndFeel_V4
+    {
+    public:
+        ~MetalLook() override;
+
+        void drawLabel(juce::Graphics& g, juce::Label& label) override;
+        juce::Label* createSliderTextBox(juce::Slider& slider) override;
+
+        juce::Image faderCapImage;
+        float limiterGlow = 0.0f;
+    };
+
+    // A rotary slider with an artwork knob. A section dial also switches its section: a click
+    // (or Space) toggles, a drag of 4 pixels or more adjusts the amount.
+    class Dial final : public juce::Slider
+    {
+    public:
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseDrag(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
+        bool keyPressed(const juce::KeyPress& key) override;
+
+        void toggleSection();
+
+        juce::RangedAudioParameter* enableParameter = nullptr;
+        juce::Image knobImage;
+        juce::Component::SafePointer<juce::Label> valueLabel;
+        juce::Rectangle<float> knobArea;
+        float enableLevel = 1.0f;
+        float pressLevel = 0.0f;
+        float activity = 0.0f;
+        float shownProportion = 0.0f;
+        bool pressed = false;
+        bool dragging = false;
+    };
+
+    class Fader final : public juce::Slider
+    {
+    public:
+        float shownValue = 0.0f;
+    };
+
+    class LimiterSwitch final : public juce::ToggleButton
+    {
+    public:
+        void clicked() override;
+        void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+
+        float onLevel = 0.0f;
+        float pressLevel = 0.0f;
+    };
+
+    // What the timer reads of the world outside the editor, and where repaint requests go. The
+    // product uses the high-resolution clock, isShowing() and repaint(); tests put in their own.
+    struct TickEnvironment
+    {
+        std::function<double()> now;
+        std::function<bool()> showing;
+        // Told of every area (in editor pixels) the editor asks to repaint, before it asks.
+        std::function<void(juce::Rectangle<int>)> repaintObserver;
+    };
+
     ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState& parameters,
                   const std::atomic<float>* limiterReduction, AnalysisFeed* feed, int variant);
     ~ZephaneEditor() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-
-private:
     void timerCallback() override;
 
+    juce::Rectangle<int> designArea(int x, int y, int w, int h) const;
+    juce::Rectangle<int> designArea(design::Area area) const { return designArea(area.x, area.y, area.w, area.h); }
+
+    // Replaces the clock, the showing test and the repaint observer; restarts the tick clock.
+    void setTickEnvironment(TickEnvironment environment);
+
+private:
+    friend struct EditorTestAccess;
+
+    void setUpDial(int index, juce::Image knob, juce::AudioProcessorValueTreeState& parameters);
+    void setUpFader(int index);
+    void setUpLimiterSwitch(juce::AudioProcessorValueTreeState& parameters);
+    void prepareFullChainArtwork();
+    void prepareSectionArtwork(int section);
+    void layOutFullChain();
+    void layOutSection(int section);
+    static void embossValueText(Dial& dial, float fontHeight);
+
+    // The steps of one tick, in the order the tick runs them.
+    struct Rates
+    {
+        float k35, k45, k75; // smoothing fractions for 35, 45 and 75 ms time constants
+    };
+    struct TickChanges
+    {
+        bool newData, level, pulse, body;
+    };
+    void readFeed(double now, int count, bool newData);
+    void animateFullChainDisplays(double now, float dt, const Rates& rates);
+    void animateLimiterControls(const Rates& rates);
+    void animateDials(const Rates& rates);
+    void animateScenes(float dt, float rate, const Rates& rates, TickChanges changes);
+    void animateMeter(float dt);
+
+    double currentTimeMs() const;
+    void repaintArea(juce::Rectangle<int> area);
+    void repaintControl(juce::Component& control);
+
     const int variant;
+    MetalLook metalLook;
+    std::array<Dial, 7> dials;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 7> dialAttachments;
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 5> enableAttachments;
+
+    juce::Image backdropSource, backdrop, spriteSheet, sectionPlate;
+    juce::Image ledOn, ledOff, sunspots, ledHalo, meterPeakLedSource, meterPeakLed;
+    juce::Image cardFront, cardBack;
+    std::array<juce::Image, 36> solarFootageFrames, solarPaleFrames;
+    juce::Image meterLedOffSource, meterLedOnSource, meterLedOff, meterLedOn;
+    std::array<juce::Image, 5> sectionSprites;
+    std::array<juce::Image, 2> reelImages;
+
+    std::array<juce::Rectangle<int>, 5> sceneAreas;
+    juce::Rectangle<int> meterArea;
+    juce::Rectangle<int> limiterPanelArea;
     const std::atomic<float>* limiterReduction = nullptr;
     AnalysisFeed* feed = nullptr;
+
+    // Animation state, advanced by the timer and only read by painting.
+    std::array<float, AnalysisFeed::scopeSize> scopeBuffer{};
+    int lastFeedCount = 0;
+    double lastFeedChangeMs = -1000.0;
+    float levelDisplay = 0.0f;
+    float levelRise = 0.0f;
+    float pulsePhase = 0.0f;
+    float pulsedLevel = 0.0f;
+    float reelSpeed = 0.0f;
+    float solarFrame = 0.0f;
+    float sheenDrive = 0.0f;
+    float densityDrive = 0.0f;
+    float densitySpin = 0.0f;
+    float eventLamp = 0.0f;
+    float bodyPulse = 0.0f;
+    float midAverage = 0.0f;
+    float badgeFlash = 0.0f;
+    float sunspotAngle = -0.45f;
+    float cardClock = 0.0f;
+    float solarSpin = 0.0f;
+    double eventLampUntilMs = 0.0;
+    float reelAngle = 0.0f;
+    float meterLevel = 0.0f;
+    double lastTickMs = 0.0;
+    double cardCycleStartMs = 0.0;
+    juce::Random random;
+    double nextBlinkMs = 0.0;
+    double blinkUntilMs = 0.0;
+    float badgeBlink = 0.0f;
+
+    // The feed values one tick works with, read once and made safe to draw with.
+    struct FeedReading
+    {
+        float level = 0.0f, lowRms = 0.0f, midRms = 0.0f, highRms = 0.0f;
+        float tempoBpm = 0.0f, beatPhase = -1.0f;
+    } reading;
+
+    LimiterSwitch limiterSwitch;
+    std::array<Fader, 2> faders;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> limiterAttachment;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 2> faderAttachments;
+
+    TickEnvironment environment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZephaneEditor)
 };

@@ -53,7 +53,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout(int va
 
     // Switches in chain order (Body, Density, Tape, Sheen, Attack), not in table order.
     for (int slot = 1; slot <= numSections; ++slot)
-        layout.add(makeSectionSwitch(sectionTable[sectionRowForSlot(slot)]));
+        layout.add(makeSectionSwitch(sectionTable[sectionOfSlot(slot)]));
 
     layout.add(makeSwitch(limiterEnabledId, "Limiter Enabled", false),
                makeFloat(limiterThresholdId, "Limiter Threshold", -30.0f, 0.0f, 0.01f, 1.0f, -2.0f),

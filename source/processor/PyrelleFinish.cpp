@@ -1,6 +1,6 @@
 #include "PyrelleFinish.h"
 
-#include "editor/ZephaneEditor.h"
+#include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -54,7 +54,7 @@ PyrelleFinish::PyrelleFinish(int productVariant)
         for (int slot = 0; slot < numChainSlots; ++slot)
             slotValues[static_cast<size_t>(slot)] = parameters.getRawParameterValue(slotParameterIds[slot]);
         for (const auto& row : sectionTable)
-            slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] =
+            slotValues[static_cast<size_t>(switchIndexOfSlot(static_cast<int>(row.slot)))] =
                 parameters.getRawParameterValue(row.enableId);
         limiterEnabledValue = parameters.getRawParameterValue(limiterEnabledId);
         limiterThresholdValue = parameters.getRawParameterValue(limiterThresholdId);
@@ -64,7 +64,7 @@ PyrelleFinish::PyrelleFinish(int productVariant)
     {
         const auto& row = sectionTable[variant];
         slotValues[static_cast<size_t>(row.slot)] = parameters.getRawParameterValue(row.amountId);
-        slotValues[static_cast<size_t>(numChainSlots - 1 + row.slot)] =
+        slotValues[static_cast<size_t>(switchIndexOfSlot(static_cast<int>(row.slot)))] =
             parameters.getRawParameterValue(row.enableId);
     }
 }
@@ -87,7 +87,7 @@ ChainControls PyrelleFinish::readControls() const noexcept
         const bool isSection = slot != inputGainSlot && slot != outputGainSlot;
         if (isSection)
         {
-            const auto* enabled = slotValues[static_cast<size_t>(numChainSlots - 1 + slot)];
+            const auto* enabled = slotValues[static_cast<size_t>(switchIndexOfSlot(slot))];
             if (enabled == nullptr || enabled->load(std::memory_order_relaxed) < switchOnThreshold)
                 continue;
         }
@@ -160,7 +160,7 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
 juce::AudioProcessorEditor* PyrelleFinish::createEditor()
 {
-    return new ZephaneEditor(*this, parameters, &limiterReduction, &analysis, variant);
+    return createEditorFor(*this, parameters, &limiterReduction, &analysis, variant);
 }
 
 void PyrelleFinish::setCurrentProgram(int index)

@@ -43,11 +43,33 @@ inline constexpr bool isFullChain(int variant) noexcept
     return variant < 0;
 }
 
-// The section row whose chain slot is `slot` (1 to 5).
-constexpr int sectionRowForSlot(std::int64_t slot) noexcept
+// The five sections appear in three orders: the table row (the product variant and the editor's
+// section index), the chain slot (processing order, 1 to 5) and the editor's dial index (2 to 6,
+// after the input and output dials). These are the only conversions between them.
+inline constexpr int firstSectionDial = 2;
+inline constexpr int numDials = firstSectionDial + numSections;
+
+constexpr int slotOfSection(int row) noexcept
+{
+    return static_cast<int>(sectionTable[row].slot);
+}
+
+// -1 for a slot that holds no section (the gains).
+constexpr int sectionOfSlot(int slot) noexcept
 {
     for (int row = 0; row < numSections; ++row)
         if (sectionTable[row].slot == slot)
             return row;
     return -1;
+}
+
+constexpr int dialOfSection(int row) noexcept
+{
+    return firstSectionDial + row;
+}
+
+// -1 for the input and output dials.
+constexpr int sectionOfDial(int dial) noexcept
+{
+    return dial >= firstSectionDial ? dial - firstSectionDial : -1;
 }

@@ -4,9 +4,9 @@
 Usage: /usr/bin/python3 tools/artwork/make_artwork.py [--seed N] [--out DIR] [--only NAME ...]
 
 Needs Debian's python3-cairo, python3-numpy, python3-pil and the fonts-urw-base35 faces. The same
-seed gives the same files byte for byte. Panel geometry is authored in the editor's 2048 x 683
-design units and scaled to each picture's own size, so the pictures line up with the editor's
-layout tables.
+seed gives the same files byte for byte. Panel geometry is read from the editor's
+source/editor/DesignLayout.h (2048 x 683 design units, see design_layout.py) and scaled to each
+picture's own size, so the pictures line up with the editor's layout.
 """
 
 import argparse
@@ -24,29 +24,30 @@ from paint import (SERIF, blur, fbm, from_rgba, hexc, linear, new_surface,  # no
                    periodic_noise, printed_text, radial, rrect, sample_wrap, save_png, screw,
                    smoothstep, soft_shadow, spaced_text, to_rgba, value_noise)
 
-DW, DH = 2048, 683
+from design_layout import artwork_tables  # noqa: E402
+
+# Design rectangles come from the editor's DesignLayout.h; SHEET is a picture size in pixels.
+_design = artwork_tables()
+DW, DH = _design["width"], _design["height"]
 SHEET = (2172, 724)
 
-PLATE_X = [365, 605, 893, 1135, 1390]
-PLATE_W = [229, 276, 231, 245, 245]
-PLATE_Y, PLATE_H = 195, 364
-SCENES = [(377, 233, 211, 170), (614, 246, 263, 165), (900, 233, 222, 167), (1144, 234, 228, 163),
-          (1399, 233, 231, 165)]
-KNOBS = [(104, 481, 68, 68), (240, 481, 68, 68), (434, 402, 94, 94), (702, 419, 86, 86),
-         (963, 405, 92, 92), (1210, 403, 94, 94), (1468, 403, 94, 94)]
-CAPTION_X = [385, 631, 913, 1155, 1410]
-CAPTION_W = [188, 224, 191, 205, 205]
+PLATE_X, PLATE_W = _design["plateX"], _design["plateWidth"]
+PLATE_Y, PLATE_H = _design["plateY"], _design["plateHeight"]
+SCENES = _design["sceneDesignAreas"]
+KNOBS = _design["knobDesignAreas"]
+CAPTION_X, CAPTION_W = _design["captionX"], _design["captionWidth"]
 CAPTIONS = ["BODY", "TAPE", "SHEEN", "ATTACK", "DENSITY"]
-REELS = [(617, 249, 126, 125), (748, 249, 125, 125)]
-TAPE_LAMPS = [(634, 377, 36, 36), (823, 377, 36, 36)]
-FADER_CAP = (1696, 346, 45, 44)
-FADERS = [(1674, 285, 89, 253), (1785, 285, 88, 253)]
-LIMITER_PANEL = (1662, 196, 302, 362)
-LIMITER_SWITCH = (1891, 203, 60, 30)
-METER = (1893, 253, 61, 281)
-BADGE = (1447, 580, 136, 30)
-CLIP_LAMP = (187, 543, 39, 38)
-CARD_FRAME = (115, 163, 185, 216)
+REELS = _design["reelAreas"]
+TAPE_LAMPS = _design["tapeLampAreas"]
+FADER_CAP = _design["faderCapArea"]
+FADERS = _design["faderAreas"]
+LIMITER_PANEL = _design["limiterPanel"]
+LIMITER_SWITCH = _design["limiterSwitch"]
+METER = _design["meterArea"]
+THRESHOLD_CAPTION = _design["thresholdCaption"]
+BADGE = _design["makerBadge"]
+CLIP_LAMP = _design["clipLamp"]
+CARD_FRAME = _design["cardFrame"]
 
 INK = hexc("4a2e17")
 INK_SOFT = hexc("7a5634")
@@ -529,7 +530,8 @@ def draw_limiter(cr, surface, rng):
     cr.set_source_rgba(0.3, 0.2, 0.1, 0.35)
     cr.fill()
     inner_shadow(cr, sx - 4, sy - 4, sw + 8, sh + 8, 8, 4, 0.5)
-    printed_text(cr, "THRESHOLD", 1720.5, 271, 14, hexc("302011"), PAPER_LIGHT, spacing=1.0)
+    tx, _, tw, _ = THRESHOLD_CAPTION
+    printed_text(cr, "THRESHOLD", tx + tw / 2, 271, 14, hexc("302011"), PAPER_LIGHT, spacing=1.0)
     for fx, fy, fw, fh in FADERS:
         cx = fx + fw * 0.46
         rrect(cr, cx - 22, fy - 2, 58, 224, 9)

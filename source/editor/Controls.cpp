@@ -1,0 +1,167 @@
+#include "ZephaneEditor.h"
+
+#include "processor/SectionTable.h"
+
+namespace
+{
+// A press that moves less than this many pixels is a click, which switches a section dial.
+constexpr int dragThresholdPixels = 4;
+constexpr int spaceKeyCode = 32;
+} // namespace
+
+void ZephaneEditor::Dial::toggleSection()
+{
+    if (enableParameter == nullptr)
+        return;
+    enableParameter->beginChangeGesture();
+    enableParameter->setValueNotifyingHost(enableParameter->getValue() < 0.5f ? 1.0f : 0.0f);
+    enableParameter->endChangeGesture();
+}
+
+void ZephaneEditor::Dial::mouseDown(const juce::MouseEvent& e)
+{
+    pressed = e.mods.isLeftButtonDown();
+    if (pressed)
+    {
+        pressLevel = std::max(0.28f, pressLevel);
+        repaint();
+    }
+    // A section dial starts its slider gesture only once the mouse has moved (mouseDrag).
+    if (enableParameter == nullptr)
+        juce::Slider::mouseDown(e);
+}
+
+void ZephaneEditor::Dial::mouseDrag(const juce::MouseEvent& e)
+{
+    if (enableParameter == nullptr)
+    {
+        juce::Slider::mouseDrag(e);
+        return;
+    }
+    if (!pressed)
+        return;
+    if (!dragging && e.getDistanceFromDragStart() < dragThresholdPixels)
+        return;
+    if (!dragging)
+    {
+        // Start as if pressed just now at the press point, so the first pixels count too.
+        juce::Slider::mouseDown(e.withNewPosition(e.getMouseDownPosition().toFloat()));
+        dragging = true;
+    }
+    juce::Slider::mouseDrag(e);
+}
+
+void ZephaneEditor::Dial::mouseUp(const juce::MouseEvent& e)
+{
+    if (enableParameter == nullptr || dragging)
+        juce::Slider::mouseUp(e);
+    else if (pressed)
+    {
+        pressLevel = std::max(0.76f, pressLevel);
+        toggleSection();
+        repaint();
+    }
+    pressed = false;
+    dragging = false;
+}
+
+bool ZephaneEditor::Dial::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (enableParameter != nullptr && key.getKeyCode() == spaceKeyCode && !mods.isShiftDown() &&
+        !mods.isCtrlDown() && !mods.isAltDown())
+    {
+        toggleSection();
+        return true;
+    }
+    return juce::Slider::keyPressed(key);
+}
+
+void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValueTreeState& parameters)
+{
+    auto& dial = dials[(size_t)k];
+    const int section = sectionOfDial(k);
+    const bool isSection = section >= 0;
+
+    dial.knobImage = knob;
+    dial.setLookAndFeel(&metalLook);
+    dial.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    dial.setTextBoxStyle(isSection ? juce::Slider::TextBoxBelow : juce::Slider::TextBoxAbove, false, 62, 19);
+    dial.setColour(juce::Slider::textBoxTextColourId, juce::Colour(isSection ? 0xfff9e6c6 : 0xff33271b));
+    dial.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    dial.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    dial.setTitle(sectionCaptions[k]);
+    // Space must be able to reach a dial, so a dial takes the keyboard focus when clicked.
+    dial.setWantsKeyboardFocus(true);
+    if (isSection)
+    {
+        dial.enableParameter = parameters.getParameter(sectionTable[section].enableId);
+        dial.setTooltip("Drag to adjust. Click or press Space to switch this section on or off.");
+    }
+    addAndMakeVisible(dial);
+
+    const char* amountId = k == 0 ? slotParameterIds[0] : k == 1 ? slotParameterIds[numChainSlots - 1]
+                                                                 : sectionTable[section].amountId;
+    dialAttachments[(size_t)k] =
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, amountId, dial);
+    dial.shownProportion = (float)dial.valueToProportionOfLength(dial.getValue());
+
+    if (!isSection)
+        dial.textFromValueFunction = [](double value) { return juce::String(value, 1) + " dB"; };
+    else
+    {
+        dial.textFromValueFunction = [](double value) { return juce::String(juce::roundToInt(value * 100.0)) + " %"; };
+        dial.valueFromTextFunction = [](const juce::String& text) { return text.getDoubleValue() / 100.0; };
+        dial.activity = (float)dial.getValue();
+        dial.onValueChange = [this, section] { repaintArea(sceneAreas[(size_t)section]); };
+        if (dial.enableParameter != nullptr)
+        {
+            dial.enableLevel = dial.enableParameter->getValue();
+            enableAttachments[(size_t)section] = std::make_unique<juce::ParameterAttachment>(
+                *dial.enableParameter,
+                [this, k, section](float) {
+                    repaintArea(dials[(size_t)k].getBounds());
+                    repaintArea(sceneAreas[(size_t)section]);
+                },
+                nullptr);
+        }
+    }
+    dial.updateText();
+}
+
+void ZephaneEditor::setUpFader(int k)
+{
+    auto& fader = faders[(size_t)k];
+    fader.setLookAndFeel(&metalLook);
+    fader.setSliderStyle(juce::Slider::LinearVertical);
+    fader.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 48, 17);
+    fader.setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff342411));
+    fader.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    fader.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    fader.setColour(juce::Slider::trackColourId, juce::Colour(0xff8e572a));
+    fader.setTitle(k == 0 ? "Threshold" : "Release");
+    fader.setTooltip(k == 0 ? "Threshold (dB)" : "Release (original Chronvale control)");
+}
+
+void ZephaneEditor::setUpLimiterSwitch(juce::AudioProcessorValueTreeState& tree)
+{
+    limiterSwitch.setButtonText("Limiter");
+    limiterSwitch.setTooltip("Enable or bypass the Chronvale limiter");
+    addAndMakeVisible(limiterSwitch);
+    limiterAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, limiterEnabledId, limiterSwitch);
+    // The window opens showing the limiter as it is, without a fade.
+    limiterSwitch.onLevel = limiterSwitch.getToggleState() ? 1.0f : 0.0f;
+    metalLook.limiterGlow = limiterSwitch.onLevel;
+}
+
+void ZephaneEditor::LimiterSwitch::clicked()
+{
+    pressLevel = 1.0f;
+    repaint();
+}
+
+void ZephaneEditor::LimiterSwitch::paintButton(juce::Graphics& g, bool highlighted, bool down)
+{
+    juce::ToggleButton::paintButton(g, highlighted, down);
+}

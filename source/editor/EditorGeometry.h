@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/DesignLayout.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+// The window's geometry as plain functions of the variant and the window size, so the layout can
+// be checked without a window.
+namespace geometry
+{
+// A design rectangle in editor pixels. The full chain stretches the 2048 x 683 panel over the
+// window; a single-section product scales uniformly around its own plate, centred, top at 14 %.
+juce::Rectangle<int> designToEditor(int variant, int width, int height, design::Area area);
+
+// The size of one meter LED picture for a meter area of mw x mh pixels; never below 1 x 1.
+juce::Point<int> meterLedSize(int meterWidth, int meterHeight);
+
+// Where resized() puts everything, in editor pixels except the knob squares, which are in each
+// dial's own coordinates. Empty where the layout has no such element.
+struct Layout
+{
+    std::array<juce::Rectangle<int>, 7> dialBounds;
+    std::array<juce::Rectangle<float>, 7> knobAreas;
+    std::array<juce::Rectangle<int>, 5> sceneAreas;
+    juce::Rectangle<int> limiterSwitch;
+    std::array<juce::Rectangle<int>, 2> faders;
+    juce::Rectangle<int> meterArea, limiterPanelArea;
+    juce::Point<int> meterLed;
+    // The single-section dial's text box size (the full chain keeps the set-up size).
+    juce::Point<int> textBox;
+    // Height of the embossed value texts of the section dials.
+    float valueFontHeight = 0.0f;
+};
+
+Layout layoutFor(int variant, int width, int height);
+} // namespace geometry

@@ -1,0 +1,215 @@
+#include "ZephaneEditor.h"
+
+#include "editor/Animation.h"
+#include "processor/SectionTable.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+float beatWeight(float phase)
+{
+    return 0.5f * std::cos(twoPi * phase) + 0.5f;
+}
+
+float finiteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+} // namespace
+
+void ZephaneEditor::timerCallback()
+{
+    const double now = currentTimeMs();
+    const float dt = animation::tickSeconds(now, lastTickMs);
+    lastTickMs = now;
+
+    const bool showing = environment.showing ? environment.showing() : isShowing();
+    if (feed == nullptr)
+        return;
+    feed->active.store(showing, std::memory_order_relaxed);
+    if (!showing)
+        return;
+
+    const Rates rates{animation::coefficient(dt, 0.035f), animation::coefficient(dt, 0.045f),
+                      animation::coefficient(dt, 0.075f)};
+
+    const int count = feed->updateCount.load(std::memory_order_seq_cst);
+    const bool newData = count != lastFeedCount;
+    readFeed(now, count, newData);
+
+    const float level = animation::levelTarget(reading.level);
+    levelRise = std::max(std::exp(-dt / 0.11f) * levelRise, std::max(0.0f, level - levelDisplay));
+    const bool levelChanged = animation::approach(levelDisplay, level, level > levelDisplay ? rates.k45 : rates.k75);
+
+    const float drive = juce::jlimit(0.0f, 1.0f, (reading.highRms - 0.0015f) * 8.0f);
+    animation::approach(sheenDrive, drive, drive > sheenDrive ? rates.k35 : rates.k75);
+
+    if (isFullChain(variant))
+        animateFullChainDisplays(now, dt, rates);
+
+    const float rate = animation::tempoRate(reading.tempoBpm);
+    if (!newData || reading.beatPhase < 0.0f)
+        pulsePhase = std::fmod(pulsePhase + rate * dt, 1.0f);
+    const float beat = beatWeight(pulsePhase);
+    const bool pulseChanged =
+        animation::approach(pulsedLevel, (0.86f * beat * beat + 0.14f) * levelDisplay, rates.k45);
+    const float low = juce::jlimit(0.0f, 1.0f, (reading.lowRms - 0.002f) * 5.5f);
+    const bool bodyChanged = animation::approach(bodyPulse, (0.72f * beat * beat + 0.28f) * low, rates.k45);
+    animation::approach(densityDrive, std::exp(-8.0f * pulsePhase) * levelDisplay, rates.k35);
+
+    if (isFullChain(variant))
+        animateLimiterControls(rates);
+    animateDials(rates);
+    animateScenes(dt, rate, rates, {newData, levelChanged, pulseChanged, bodyChanged});
+    if (isFullChain(variant))
+        animateMeter(dt);
+}
+
+void ZephaneEditor::readFeed(double now, int count, bool newData)
+{
+    reading.tempoBpm = std::max(0.0f, finiteOr(feed->tempoBpm.load(std::memory_order_relaxed), 0.0f));
+    const float phase = finiteOr(feed->beatPhase.load(std::memory_order_relaxed), -1.0f);
+    reading.beatPhase = phase < 0.0f ? -1.0f : std::min(phase, 0.99999f);
+
+    if (newData)
+    {
+        lastFeedCount = count;
+        lastFeedChangeMs = now;
+        if (reading.beatPhase >= 0.0f)
+            pulsePhase = reading.beatPhase;
+        if (isFullChain(variant) || variant == 3)
+            animation::copyScope(*feed, scopeBuffer);
+    }
+
+    // Levels count only while the feed is fresh, so a stopped host lets every animation settle.
+    const bool fresh = now - lastFeedChangeMs < animation::freshnessMs;
+    const auto levelOf = [fresh](const std::atomic<float>& value) {
+        return fresh ? animation::safeLevel(value.load(std::memory_order_relaxed)) : 0.0f;
+    };
+    reading.level = levelOf(feed->level);
+    reading.lowRms = levelOf(feed->lowRms);
+    reading.midRms = levelOf(feed->midRms);
+    reading.highRms = levelOf(feed->highRms);
+}
+
+void ZephaneEditor::animateFullChainDisplays(double now, float dt, const Rates& rates)
+{
+    const float badge = animation::badgeTarget(reading.lowRms, reading.midRms, reading.highRms, midAverage);
+    animation::approach(midAverage, reading.midRms, animation::coefficient(dt, 0.13f));
+    if (animation::approach(badgeFlash, badge, badge > badgeFlash ? rates.k35 : rates.k75))
+        repaintArea(designArea(design::makerBadge));
+
+    animation::scheduleBlink(now, nextBlinkMs, blinkUntilMs, random);
+    const bool blinking = now < blinkUntilMs;
+    if (animation::approach(badgeBlink, blinking ? 1.0f : 0.0f, blinking ? rates.k35 : rates.k75))
+        repaintArea(designArea(design::makerBadge));
+
+    const float before = cardClock;
+    if (cardCycleStartMs <= 0.0)
+        cardCycleStartMs = now;
+    cardClock = animation::cardClockAt(now, cardCycleStartMs);
+    if (animation::cardNeedsRepaint(before, cardClock))
+        repaintArea(designArea(design::cardFrame));
+
+    if (feed->inputClip.exchange(false, std::memory_order_relaxed))
+        eventLampUntilMs = now + animation::clipLampMs;
+    const bool lit = eventLampUntilMs > now;
+    if (animation::approach(eventLamp, lit ? 1.0f : 0.0f, lit ? rates.k35 : rates.k75))
+        repaintArea(designArea(design::clipLamp));
+}
+
+void ZephaneEditor::animateLimiterControls(const Rates& rates)
+{
+    if (animation::approach(limiterSwitch.onLevel, limiterSwitch.getToggleState() ? 1.0f : 0.0f, rates.k75))
+    {
+        metalLook.limiterGlow = limiterSwitch.onLevel;
+        repaintArea(limiterPanelArea);
+    }
+    if (animation::approach(limiterSwitch.pressLevel, limiterSwitch.isDown() ? 1.0f : 0.0f, rates.k35))
+        repaintControl(limiterSwitch);
+    for (auto& fader : faders)
+        if (animation::approach(fader.shownValue, (float)fader.getValue(), rates.k35))
+            repaintControl(fader);
+}
+
+void ZephaneEditor::animateDials(const Rates& rates)
+{
+    const int first = isFullChain(variant) ? 0 : dialOfSection(variant);
+    const int last = isFullChain(variant) ? numDials - 1 : first;
+    for (int k = first; k <= last; ++k)
+    {
+        auto& dial = dials[(size_t)k];
+        const bool pressChanged = animation::approach(dial.pressLevel, dial.pressed ? 1.0f : 0.0f, rates.k35);
+        const bool positionChanged =
+            animation::approach(dial.shownProportion, (float)dial.valueToProportionOfLength(dial.getValue()), rates.k35);
+        const int s = sectionOfDial(k);
+        if (s < 0)
+        {
+            if (pressChanged || positionChanged)
+                repaintControl(dial);
+            continue;
+        }
+
+        const float enabled = dial.enableParameter != nullptr ? dial.enableParameter->getValue() : 1.0f;
+        const bool enableChanged = animation::approach(dial.enableLevel, enabled, rates.k75);
+        const bool activityChanged = animation::approach(dial.activity, (float)dial.getValue(), rates.k45);
+        // The on/off state dims or lights the whole plate, not only the scene.
+        if (enableChanged)
+            repaintArea(designArea(design::plateX[s], design::plateY, design::plateWidth[s], design::plateHeight));
+        else if (activityChanged)
+            repaintArea(sceneAreas[(size_t)s]);
+        if (pressChanged || positionChanged)
+            repaintArea(dial.getBounds());
+    }
+}
+
+void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, TickChanges changes)
+{
+    const auto& body = dials[(size_t)dialOfSection(0)];
+    const auto& tape = dials[(size_t)dialOfSection(1)];
+    const auto& sheen = dials[(size_t)dialOfSection(2)];
+    const auto& attack = dials[(size_t)dialOfSection(3)];
+    const auto& density = dials[(size_t)dialOfSection(4)];
+    const auto on = [](const Dial& dial) { return dial.enableLevel > animation::sectionActiveThreshold; };
+    const auto busy = [on](const Dial& dial) {
+        return on(dial) && dial.activity > animation::sectionActiveThreshold;
+    };
+
+    if (on(body) && changes.body)
+        repaintArea(sceneAreas[0]);
+
+    if (on(attack) && (changes.level || (changes.newData && levelDisplay > animation::attackLevelThreshold)))
+        repaintArea(sceneAreas[3]);
+
+    if (busy(sheen))
+    {
+        solarFrame = std::fmod(solarFrame + (2.0f * sheen.activity + 2.5f + 2.0f * sheenDrive) * dt, 32.0f);
+        solarSpin = std::fmod(solarSpin + (0.017f * sheen.activity + 0.005f) * dt, twoPi);
+        sunspotAngle = std::fmod(sunspotAngle + 0.22f * dt, twoPi);
+        repaintArea(sceneAreas[2]);
+    }
+
+    if (busy(density))
+    {
+        densitySpin += (1.15f * levelDisplay + 0.24f + 0.55f * densityDrive) * dt;
+        repaintArea(sceneAreas[4]);
+    }
+
+    animation::approach(reelSpeed, tape.enableLevel * tape.activity * levelDisplay * (3.0f * rate + 3.5f), rates.k75);
+    if (on(tape) && (reelSpeed > animation::sectionActiveThreshold || changes.level || changes.pulse))
+    {
+        reelAngle = std::fmod(reelAngle + reelSpeed * dt, twoPi);
+        repaintArea(sceneAreas[1]);
+    }
+}
+
+void ZephaneEditor::animateMeter(float dt)
+{
+    const float reduction = limiterReduction != nullptr ? limiterReduction->load(std::memory_order_relaxed) : 0.0f;
+    const float target = std::isfinite(reduction) ? juce::jlimit(0.0f, 1.0f, reduction) : 0.0f;
+    if (animation::meterStep(meterLevel, target, dt))
+        repaintArea(meterArea);
+}

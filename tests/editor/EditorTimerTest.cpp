@@ -1,0 +1,320 @@
+// The 60 Hz animation, driven tick by tick with the test's own clock and showing state.
+#include "EditorFixture.h"
+#include "processor/SectionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int fullChain = -1;
+using Access = EditorTestAccess;
+
+juce::Rectangle<int> plateArea(ZephaneEditor& editor, int s)
+{
+    return editor.designArea(design::plateX[s], design::plateY, design::plateWidth[s], design::plateHeight);
+}
+
+bool contains(const std::vector<juce::Rectangle<int>>& list, juce::Rectangle<int> r)
+{
+    return std::find(list.begin(), list.end(), r) != list.end();
+}
+
+TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
+{
+    EditorUnderTest t(fullChain);
+    t.parameter("air").setValueNotifyingHost(0.5f);
+    t.tick();
+    EXPECT_TRUE(t.feed().active.load());
+
+    t.showing = false;
+    t.publish(0.5f, 0.1f, 0.1f, 0.0f);
+    t.feed().inputClip.store(true);
+    t.repaints.clear();
+    const auto before = Access::display(*t.editor);
+    for (int i = 0; i < 30; ++i)
+        t.tick();
+    const auto after = Access::display(*t.editor);
+    EXPECT_FALSE(t.feed().active.load());
+    EXPECT_TRUE(t.repaints.empty());
+    EXPECT_EQ(after.levelDisplay, before.levelDisplay);
+    EXPECT_EQ(after.solarFrame, before.solarFrame);
+    EXPECT_TRUE(t.feed().inputClip.load()) << "the clip flag waits for a showing window";
+    EXPECT_EQ(after.lastTickMs, t.clock);
+
+    // Shown again after a long pause: the first tick moves every animation by one 50 ms step.
+    t.showing = true;
+    t.tick(5000.0);
+    const auto resumed = Access::display(*t.editor);
+    EXPECT_TRUE(t.feed().active.load());
+    EXPECT_NEAR(resumed.solarFrame - after.solarFrame, (2.0f * 0.5f + 2.5f) * 0.05f, 0.02f);
+}
+
+TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItOnTheNextTick)
+{
+    auto t = std::make_unique<EditorUnderTest>(fullChain);
+    t->tick();
+    ASSERT_TRUE(t->feed().active.load());
+    t->editor.reset();
+    EXPECT_FALSE(t->feed().active.load());
+
+    t->editor = std::make_unique<ZephaneEditor>(*t->processor, t->processor->getParameterTree(), &t->reduction,
+                                                &t->feed(), fullChain);
+    t->editor->stopTimer();
+    EXPECT_FALSE(t->feed().active.load()) << "not before the first tick";
+    t->editor->setTickEnvironment({[&] { return t->clock; }, [] { return true; }, {}});
+    t->tick();
+    EXPECT_TRUE(t->feed().active.load());
+}
+
+TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
+{
+    EditorUnderTest t(fullChain);
+    for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
+        t.parameter(id).setValueNotifyingHost(0.6f);
+    t.settle(100);
+    const auto& scenes = Access::sceneAreas(*t.editor);
+
+    // Two seconds: before the first badge blink and far from the card's flip.
+    t.repaints.clear();
+    for (int i = 0; i < 120; ++i)
+        t.tick();
+    for (const auto& r : t.repaints)
+        EXPECT_TRUE(r == scenes[2] || r == scenes[4]) << r.toString();
+    EXPECT_TRUE(contains(t.repaints, scenes[2]));
+    EXPECT_TRUE(contains(t.repaints, scenes[4]));
+
+    const auto d = Access::display(*t.editor);
+    for (float v : {d.levelDisplay, d.sheenDrive, d.pulsedLevel, d.bodyPulse, d.reelSpeed, d.meterLevel})
+        EXPECT_EQ(v, 0.0f);
+
+    // Sheen and Density switched off: nothing at all but the badge's blink, which has nothing
+    // to do with the audio.
+    t.parameter("sheen_enabled").setValueNotifyingHost(0.0f);
+    t.parameter("density_enabled").setValueNotifyingHost(0.0f);
+    for (int i = 0; i < 60; ++i)
+        t.tick();
+    t.repaints.clear();
+    for (int i = 0; i < 60; ++i)
+        t.tick();
+    for (const auto& r : t.repaints)
+        EXPECT_EQ(r, t.editor->designArea(design::makerBadge));
+}
+
+TEST(EditorTimer, ASingleSectionProductRepaintsOnlyItsOwnSection)
+{
+    for (int v = 0; v < numSections; ++v)
+    {
+        EditorUnderTest t(v);
+        SCOPED_TRACE(sectionTable[v].displayName);
+        t.parameter(sectionTable[v].amountId).setValueNotifyingHost(0.7f);
+        t.feed().inputClip.store(true);
+        t.reduction.store(0.5f);
+        auto& dial = t.dial(dialOfSection(v));
+        const std::vector<juce::Rectangle<int>> own{Access::sceneAreas(*t.editor)[(size_t)v],
+                                                    plateArea(*t.editor, v), dial.getBounds()};
+        for (int i = 0; i < 400; ++i)
+        {
+            if (i % 3 == 0)
+                t.publish(0.3f + 0.2f * std::sin((float)i), 0.2f, 0.1f, 0.05f, i % 60 == 0 ? 0.0f : -1.0f);
+            if (i == 200)
+                t.parameter(sectionTable[v].enableId).setValueNotifyingHost(0.0f);
+            t.tick();
+        }
+        EXPECT_FALSE(t.repaints.empty());
+        for (const auto& r : t.repaints)
+            EXPECT_TRUE(contains(own, r)) << r.toString();
+        const auto d = Access::display(*t.editor);
+        EXPECT_EQ(d.eventLamp, 0.0f);
+        EXPECT_EQ(d.meterLevel, 0.0f);
+        EXPECT_EQ(d.cardCycleStartMs, 0.0);
+        EXPECT_EQ(d.badgeBlink, 0.0f);
+    }
+}
+
+TEST(EditorTimer, LevelsCountOnlyWhileTheFeedIsFresh)
+{
+    EditorUnderTest t(fullChain);
+    t.publish(0.5f);
+    float previous = 0.0f;
+    for (int i = 0; i < 8; ++i) // the tick that sees the update, then up to 112 ms after it
+    {
+        t.tick();
+        const float level = Access::display(*t.editor).levelDisplay;
+        EXPECT_GT(level, previous) << i;
+        previous = level;
+    }
+    t.tick(); // 128 ms after: stale, the level falls
+    EXPECT_LT(Access::display(*t.editor).levelDisplay, previous);
+    t.settle();
+    EXPECT_EQ(Access::display(*t.editor).levelDisplay, 0.0f);
+}
+
+TEST(EditorTimer, PulseFreeRunsAtTheTempoAndSnapsToTheHostsBeat)
+{
+    struct Case
+    {
+        float bpm, advancePerTick;
+    } const cases[] = {{600.0f, 5.0f * 0.016f}, {6.0f, 0.25f * 0.016f}, {0.0f, 0.9f * 0.016f}};
+    for (const auto& c : cases)
+    {
+        EditorUnderTest t(fullChain);
+        t.feed().tempoBpm.store(c.bpm);
+        t.tick();
+        const float start = Access::display(*t.editor).pulsePhase;
+        t.tick();
+        EXPECT_NEAR(Access::display(*t.editor).pulsePhase - start, c.advancePerTick, 1e-5f) << c.bpm;
+    }
+
+    EditorUnderTest t(fullChain);
+    t.feed().tempoBpm.store(120.0f);
+    t.publish(0.1f, 0, 0, 0, 0.3f);
+    t.tick();
+    EXPECT_EQ(Access::display(*t.editor).pulsePhase, 0.3f) << "new data with a phase snaps, no advance";
+    t.tick();
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * 0.016f, 1e-5f);
+    t.publish(0.1f, 0, 0, 0, -1.0f); // host stopped: new data without a phase keeps running
+    t.tick();
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 4.0f * 0.016f, 1e-5f);
+    t.tick(2000.0); // a stall moves it by 50 ms only
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * (0.032f + 0.05f), 1e-5f);
+}
+
+TEST(EditorTimer, ClipLampLightsFor180msAndFurtherClipsExtendIt)
+{
+    EditorUnderTest t(fullChain);
+    const auto lamp = t.editor->designArea(design::clipLamp);
+    t.feed().inputClip.store(true);
+    t.tick();
+    const double first = t.clock;
+    EXPECT_FALSE(t.feed().inputClip.load()) << "taken by the tick";
+    EXPECT_EQ(Access::display(*t.editor).eventLampUntilMs, first + 180.0);
+    EXPECT_TRUE(contains(t.repaints, lamp));
+
+    for (int i = 0; i < 6; ++i)
+        t.tick();
+    t.feed().inputClip.store(true); // ~100 ms later
+    t.tick();
+    EXPECT_EQ(Access::display(*t.editor).eventLampUntilMs, t.clock + 180.0);
+    const double lastClip = t.clock;
+    while (t.clock + 16.0 < lastClip + 180.0)
+        t.tick();
+    EXPECT_EQ(Access::display(*t.editor).eventLamp, 1.0f) << "still lit up to the end";
+    t.settle();
+    EXPECT_EQ(Access::display(*t.editor).eventLamp, 0.0f);
+}
+
+TEST(EditorTimer, CardRepaintsOnlyInItsFlipWindows)
+{
+    EditorUnderTest t(fullChain);
+    const auto card = t.editor->designArea(design::cardFrame);
+    t.tick();
+    const double start = Access::display(*t.editor).cardCycleStartMs;
+    EXPECT_EQ(start, t.clock);
+    while (t.clock < start + 2 * 24780.0 + 1000.0)
+    {
+        t.repaints.clear();
+        const float before = Access::display(*t.editor).cardClock;
+        t.tick();
+        const float now = Access::display(*t.editor).cardClock;
+        const auto flipping = [](float c) { return (c - 20.0f >= 0.0f && c - 20.0f < 0.64f) || c - 20.0f >= 4.14f; };
+        const bool inFlip = flipping(now);
+        const bool wasInFlip = flipping(before);
+        if (inFlip || wasInFlip)
+            EXPECT_TRUE(contains(t.repaints, card)) << now;
+        else if ((before >= 20.64f) == (now >= 20.64f))
+            EXPECT_FALSE(contains(t.repaints, card)) << now;
+    }
+}
+
+TEST(EditorTimer, MeterFollowsTheLimiterWithADeadBand)
+{
+    EditorUnderTest t(fullChain);
+    const auto meter = Access::meterArea(*t.editor);
+    t.reduction.store(0.6f);
+    t.tick();
+    EXPECT_TRUE(contains(t.repaints, meter));
+    t.settle();
+    const float risen = Access::display(*t.editor).meterLevel;
+    EXPECT_GE(risen, 0.6f - 0.0055f);
+    EXPECT_LE(risen, 0.6f);
+
+    t.reduction.store(0.0f);
+    t.settle();
+    const float fallen = Access::display(*t.editor).meterLevel;
+    EXPECT_GT(fallen, 0.0f);
+    EXPECT_LE(fallen, 0.0213f);
+}
+
+TEST(EditorTimer, ScopeIsCopiedOnlyWhereTheAttackSceneShowsIt)
+{
+    struct Case
+    {
+        int variant;
+        bool copies;
+    } const cases[] = {{fullChain, true}, {3, true}, {0, false}, {2, false}};
+    for (const auto& c : cases)
+    {
+        EditorUnderTest t(c.variant);
+        for (int i = 0; i < 10; ++i)
+            t.feed().scope[(size_t)i].store(0.25f);
+        t.feed().scopeCount.store(10);
+        t.publish(0.2f);
+        t.tick();
+        const auto& scope = Access::scope(*t.editor);
+        EXPECT_EQ(scope[245], 0.0f);
+        EXPECT_EQ(scope[246], c.copies ? 0.25f : 0.0f) << c.variant;
+        EXPECT_EQ(scope[255], c.copies ? 0.25f : 0.0f) << c.variant;
+    }
+}
+
+TEST(EditorTimer, HostileFeedValuesNeverReachTheDisplayAsNonFinite)
+{
+    EditorUnderTest t(fullChain);
+    for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
+        t.parameter(id).setValueNotifyingHost(1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 200; ++i)
+    {
+        const float bad = i % 2 == 0 ? nan : inf;
+        t.feed().tempoBpm.store(i % 3 == 0 ? nan : -inf);
+        t.feed().scope[(size_t)i % 256].store(bad);
+        t.feed().scopeCount.store(i);
+        t.reduction.store(i % 4 == 0 ? nan : 7.0f);
+        t.publish(bad, -bad, bad, inf, i % 5 == 0 ? nan : 3.5f);
+        t.tick();
+    }
+    const auto d = Access::display(*t.editor);
+    for (float v : {d.levelDisplay, d.levelRise, d.pulsePhase, d.pulsedLevel, d.reelSpeed, d.solarFrame, d.sheenDrive,
+                    d.densityDrive, d.densitySpin, d.eventLamp, d.bodyPulse, d.midAverage, d.badgeFlash,
+                    d.sunspotAngle, d.cardClock, d.solarSpin, d.reelAngle, d.meterLevel, d.badgeBlink})
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GE(d.pulsePhase, 0.0f);
+    EXPECT_LT(d.pulsePhase, 1.0f);
+    EXPECT_LE(d.meterLevel, 1.0f);
+    for (float v : Access::scope(*t.editor))
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(EditorTimer, SwitchingASectionFadesItsWholePlate)
+{
+    EditorUnderTest t(fullChain);
+    auto& dial = t.dial(dialOfSection(1));
+    const auto plate = plateArea(*t.editor, 1);
+    t.repaints.clear();
+    t.parameter("tape_enabled").setValueNotifyingHost(0.0f); // as host automation would
+    // No mouse event: the switch's own listener repaints the dial and the scene.
+    EXPECT_TRUE(contains(t.repaints, dial.getBounds()));
+    EXPECT_TRUE(contains(t.repaints, Access::sceneAreas(*t.editor)[1]));
+
+    t.repaints.clear();
+    t.tick();
+    EXPECT_TRUE(contains(t.repaints, plate));
+    EXPECT_NEAR(dial.enableLevel, std::exp(-0.016f / 0.075f), 1e-5f);
+    t.settle();
+    EXPECT_EQ(dial.enableLevel, 0.0f);
+}
+} // namespace
