@@ -132,10 +132,13 @@ void registerProducts()
         }
 }
 
+void registerEditorBenchmarks(); // EditorTickBenchmark.cpp
+
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     registerProducts();
+    registerEditorBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,0 +1,26 @@
+# Fails when a layer includes a header of a layer above it: the DSP sees neither the processor,
+# the editor nor the framework's event, graphics or plug-in modules; the processor sees nothing of
+# the editor. Run as: cmake -DSOURCE_DIR=<source> -P LayerIncludes.cmake
+set(rules
+    "dsp|processor/|editor/|juce_events|juce_graphics|juce_gui_|juce_data_structures|juce_audio_processors|juce_audio_utils|juce_audio_devices"
+    "processor|editor/")
+set(violations "")
+foreach(rule IN LISTS rules)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(POP_FRONT parts layer)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
+        foreach(line IN LISTS includes)
+            foreach(forbidden IN LISTS parts)
+                string(FIND "${line}" "${forbidden}" at)
+                if(NOT at EQUAL -1)
+                    string(APPEND violations "\n  ${file}: ${line}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+if(violations)
+    message(FATAL_ERROR "Headers included from a layer above:${violations}")
+endif()
