@@ -160,8 +160,3 @@ void ZephaneEditor::LimiterSwitch::clicked()
     pressLevel = 1.0f;
     repaint();
 }
-
-void ZephaneEditor::LimiterSwitch::paintButton(juce::Graphics& g, bool highlighted, bool down)
-{
-    juce::ToggleButton::paintButton(g, highlighted, down);
-}

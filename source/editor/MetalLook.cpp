@@ -15,3 +15,19 @@ void ZephaneEditor::MetalLook::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     juce::LookAndFeel_V2::drawLabel(g, label);
 }
+
+void ZephaneEditor::MetalLook::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height,
+                                                float sliderPos, float minSliderPos, float maxSliderPos,
+                                                juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+                                           slider);
+}
+
+void ZephaneEditor::MetalLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                                float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                                juce::Slider& slider)
+{
+    juce::LookAndFeel_V4::drawRotarySlider(g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle,
+                                           slider);
+}

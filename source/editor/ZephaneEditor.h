@@ -29,6 +29,11 @@ public:
         ~MetalLook() override;
 
         void drawLabel(juce::Graphics& g, juce::Label& label) override;
+        void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                              float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                              juce::Slider& slider) override;
+        void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                              float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
         juce::Label* createSliderTextBox(juce::Slider& slider) override;
 
         juce::Image faderCapImage;
@@ -110,6 +115,14 @@ private:
     void layOutFullChain();
     void layOutSection(int section);
     static void embossValueText(Dial& dial, float fontHeight);
+
+    // Painting: pure functions of the state below, each element guarded by the clip.
+    void paintFullChain(juce::Graphics& g);
+    void paintSection(juce::Graphics& g, int section);
+    void drawMeter(juce::Graphics& g);
+    void drawMakerBadge(juce::Graphics& g);
+    void drawSectionScene(juce::Graphics& g, int section);
+    void drawCardAnimation(juce::Graphics& g);
 
     // The steps of one tick, in the order the tick runs them.
     struct Rates

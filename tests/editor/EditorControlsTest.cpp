@@ -126,7 +126,9 @@ TEST_F(Controls, SpaceSwitchesOnlyWithoutModifiers)
         expected = c.toggles ? !expected : expected;
         EXPECT_EQ(enabled(), expected) << c.mods.getRawFlags();
         if (c.toggles)
+        {
             EXPECT_TRUE(handled);
+        }
     }
     EXPECT_FALSE(t.dial(0).keyPressed(juce::KeyPress(juce::KeyPress::spaceKey))) << "gain dials have no switch";
     EXPECT_TRUE(dial.getWantsKeyboardFocus());

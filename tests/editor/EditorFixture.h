@@ -22,6 +22,44 @@ struct EditorTestAccess
     static const std::array<float, AnalysisFeed::scopeSize>& scope(Editor& e) { return e.scopeBuffer; }
     static juce::Random& random(Editor& e) { return e.random; }
 
+    // The display values painting reads, writable, for tests that paint a chosen state.
+    struct State
+    {
+        float &levelDisplay, &levelRise, &pulsePhase, &pulsedLevel, &reelSpeed, &solarFrame, &sheenDrive,
+            &densityDrive, &densitySpin, &eventLamp, &bodyPulse, &badgeFlash, &sunspotAngle, &cardClock,
+            &solarSpin, &reelAngle, &meterLevel, &badgeBlink;
+        std::array<float, AnalysisFeed::scopeSize>& scope;
+    };
+    static State state(Editor& e)
+    {
+        return {e.levelDisplay, e.levelRise,  e.pulsePhase,   e.pulsedLevel, e.reelSpeed, e.solarFrame,
+                e.sheenDrive,   e.densityDrive, e.densitySpin, e.eventLamp,   e.bodyPulse, e.badgeFlash,
+                e.sunspotAngle, e.cardClock,  e.solarSpin,    e.reelAngle,   e.meterLevel, e.badgeBlink,
+                e.scopeBuffer};
+    }
+
+    // The images painting draws, for tests that replace one (e.g. by a null image).
+    struct Images
+    {
+        juce::Image &backdrop, &sectionPlate, &ledOn, &ledOff, &sunspots, &ledHalo, &meterPeakLed, &cardFront,
+            &cardBack, &meterLedOff, &meterLedOn;
+        std::array<juce::Image, 36>&solarFootageFrames, &solarPaleFrames;
+        std::array<juce::Image, 5>& sectionSprites;
+        std::array<juce::Image, 2>& reelImages;
+    };
+    static Images images(Editor& e)
+    {
+        return {e.backdrop,  e.sectionPlate, e.ledOn,      e.ledOff,          e.sunspots,
+                e.ledHalo,   e.meterPeakLed, e.cardFront,  e.cardBack,        e.meterLedOff,
+                e.meterLedOn, e.solarFootageFrames, e.solarPaleFrames, e.sectionSprites, e.reelImages};
+    }
+
+    // The painting steps on their own, into any graphics context.
+    static void drawSectionScene(Editor& e, juce::Graphics& g, int i) { e.drawSectionScene(g, i); }
+    static void drawCardAnimation(Editor& e, juce::Graphics& g) { e.drawCardAnimation(g); }
+    static void drawMeter(Editor& e, juce::Graphics& g) { e.drawMeter(g); }
+    static void drawMakerBadge(Editor& e, juce::Graphics& g) { e.drawMakerBadge(g); }
+
     // Every display value the timer moves, by name, for tests that watch them settle.
     struct Display
     {
@@ -38,6 +76,12 @@ struct EditorTestAccess
                 e.badgeBlink,   e.eventLampUntilMs, e.cardCycleStartMs, e.nextBlinkMs, e.blinkUntilMs, e.lastTickMs};
     }
 };
+
+// Paints `component` (with its children) into a fresh ARGB image of its size.
+inline juce::Image render(juce::Component& component)
+{
+    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+}
 
 // One product's processor with its editor, the editor's clock, showing state and repaint record
 // in the test's hands. The timer is stopped: the test calls tick().

@@ -77,12 +77,13 @@ TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
     t.settle(100);
     const auto& scenes = Access::sceneAreas(*t.editor);
 
-    // Two seconds: before the first badge blink and far from the card's flip.
+    // Two seconds, far from the card's flip. The badge blinks now and then whatever the audio.
+    const auto badge = t.editor->designArea(design::makerBadge);
     t.repaints.clear();
     for (int i = 0; i < 120; ++i)
         t.tick();
     for (const auto& r : t.repaints)
-        EXPECT_TRUE(r == scenes[2] || r == scenes[4]) << r.toString();
+        EXPECT_TRUE(r == scenes[2] || r == scenes[4] || r == badge) << r.toString();
     EXPECT_TRUE(contains(t.repaints, scenes[2]));
     EXPECT_TRUE(contains(t.repaints, scenes[4]));
 
@@ -90,8 +91,7 @@ TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
     for (float v : {d.levelDisplay, d.sheenDrive, d.pulsedLevel, d.bodyPulse, d.reelSpeed, d.meterLevel})
         EXPECT_EQ(v, 0.0f);
 
-    // Sheen and Density switched off: nothing at all but the badge's blink, which has nothing
-    // to do with the audio.
+    // Sheen and Density switched off: nothing at all but the badge's blink.
     t.parameter("sheen_enabled").setValueNotifyingHost(0.0f);
     t.parameter("density_enabled").setValueNotifyingHost(0.0f);
     for (int i = 0; i < 60; ++i)
@@ -100,7 +100,7 @@ TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
     for (int i = 0; i < 60; ++i)
         t.tick();
     for (const auto& r : t.repaints)
-        EXPECT_EQ(r, t.editor->designArea(design::makerBadge));
+        EXPECT_EQ(r, badge);
 }
 
 TEST(EditorTimer, ASingleSectionProductRepaintsOnlyItsOwnSection)
@@ -223,9 +223,13 @@ TEST(EditorTimer, CardRepaintsOnlyInItsFlipWindows)
         const bool inFlip = flipping(now);
         const bool wasInFlip = flipping(before);
         if (inFlip || wasInFlip)
+        {
             EXPECT_TRUE(contains(t.repaints, card)) << now;
+        }
         else if ((before >= 20.64f) == (now >= 20.64f))
+        {
             EXPECT_FALSE(contains(t.repaints, card)) << now;
+        }
     }
 }
 

@@ -1,0 +1,3 @@
+#include "ZephaneEditor.h"
+
+void ZephaneEditor::drawCardAnimation(juce::Graphics&) {}

@@ -1,0 +1,1 @@
+#include "CardPoses.h"

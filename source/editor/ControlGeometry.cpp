@@ -1,0 +1,1 @@
+#include "ControlGeometry.h"

@@ -1,0 +1,3 @@
+#include "ZephaneEditor.h"
+
+void ZephaneEditor::drawSectionScene(juce::Graphics&, int) {}
