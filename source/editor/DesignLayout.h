@@ -55,6 +55,9 @@ constexpr Area thresholdCaption = {1666, 250, 109, 31};
 constexpr Area releaseCaption = {1787, 250, 92, 31};
 
 constexpr Area makerBadge = {1447, 580, 136, 30};
+constexpr Area badgeMark = {1467, 586, 19, 18};
+constexpr Area badgeText = {1490, 583, 72, 24};
+constexpr Area badgeLamp = {1561, 587, 16, 16};
 constexpr Area clipLamp = {187, 543, 39, 38};
 constexpr Area cardFrame = {115, 163, 185, 216};
 constexpr Area cardRest = {146, 190, 125, 175};

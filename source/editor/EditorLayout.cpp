@@ -1,6 +1,7 @@
 #include "ZephaneEditor.h"
 
 #include "editor/EditorGeometry.h"
+#include "editor/PanelFont.h"
 #include "processor/SectionTable.h"
 
 juce::Rectangle<int> ZephaneEditor::designArea(int x, int y, int w, int h) const
@@ -63,6 +64,6 @@ void ZephaneEditor::embossValueText(Dial& dial, float fontHeight)
     if (auto* label = dial.valueLabel.getComponent())
     {
         label->getProperties().set("zephane-percent", true);
-        label->setFont(juce::Font("Arial", fontHeight, juce::Font::bold));
+        label->setFont(arialFont(fontHeight));
     }
 }

@@ -1,6 +1,26 @@
 #include "ZephaneEditor.h"
 
+#include "editor/ImagePreparation.h"
+#include "editor/MeterGeometry.h"
+#include "editor/PanelFont.h"
 #include "processor/SectionTable.h"
+
+namespace
+{
+using juce::Colour;
+
+const Colour captionOff{0xffa7a29a}, captionOn{0xfff9e6c6};
+
+void drawInto(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
+{
+    g.drawImage(image, area, juce::RectanglePlacement::stretchToFit);
+}
+
+juce::Rectangle<int> captionArea(int section)
+{
+    return {design::captionX[section], design::captionY, design::captionWidth[section], design::captionHeight};
+}
+} // namespace
 
 void ZephaneEditor::paint(juce::Graphics& g)
 {
@@ -12,31 +32,193 @@ void ZephaneEditor::paint(juce::Graphics& g)
 
 void ZephaneEditor::paintFullChain(juce::Graphics& g)
 {
+    const float H = (float)getHeight();
+    const float on = limiterSwitch.onLevel;
+
     g.fillAll(juce::Colours::white);
     if (backdrop.isValid())
         g.drawImageAt(backdrop, 0, 0);
     drawMakerBadge(g);
     if (g.clipRegionIntersects(designArea(design::cardFrame)))
         drawCardAnimation(g);
+
+    if (g.clipRegionIntersects(limiterPanelArea))
+    {
+        const auto panel = limiterPanelArea.toFloat();
+        g.setColour(Colour(0xff272622).withAlpha((1.0f - on) * 0.39f));
+        g.fillRoundedRectangle(panel, panel.getWidth() * 0.059f);
+    }
+
+    const auto threshold = designArea(design::thresholdCaption);
+    const auto release = designArea(design::releaseCaption);
+    if (g.clipRegionIntersects(threshold) || g.clipRegionIntersects(release))
+    {
+        g.setColour(Colour(0xff34302b).interpolatedWith(Colour(0xff302011), on));
+        g.setFont(juce::Font(H * 0.025f, juce::Font::bold));
+        g.drawFittedText("THRESHOLD", threshold, juce::Justification::centred, 1, 0.0f);
+        g.drawFittedText("RELEASE", release, juce::Justification::centred, 1, 0.0f);
+    }
+
     for (int i = 0; i < numSections; ++i)
+    {
+        const float enabled = dials[(size_t)dialOfSection(i)].enableLevel;
+        const auto plate = designArea(design::plateX[i], design::plateY, design::plateWidth[i], design::plateHeight);
+        if (enabled < 1.0f && g.clipRegionIntersects(plate))
+        {
+            g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.65f));
+            g.fillRoundedRectangle(plate.toFloat(), 5.0f);
+        }
         if (g.clipRegionIntersects(sceneAreas[(size_t)i]))
             drawSectionScene(g, i);
+
+        const auto caption = designArea(captionArea(i).getX(), captionArea(i).getY(), captionArea(i).getWidth(),
+                                        captionArea(i).getHeight());
+        if (g.clipRegionIntersects(caption))
+        {
+            g.setColour(captionOff.interpolatedWith(captionOn, enabled));
+            g.setFont(arialFont(H * 0.045f));
+            g.drawText(sectionCaptions[dialOfSection(i)], caption, juce::Justification::centred, true);
+        }
+    }
+
     if (g.clipRegionIntersects(meterArea))
         drawMeter(g);
 }
 
-void ZephaneEditor::paintSection(juce::Graphics& g, int section)
+void ZephaneEditor::drawMeter(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff22190f));
-    const auto plate = designArea(design::plateX[section], design::plateY, design::plateWidth[section],
-                                  design::plateHeight)
-                           .toFloat();
-    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    g.drawImage(sectionPlate, plate, juce::RectanglePlacement::stretchToFit);
-    if (g.clipRegionIntersects(sceneAreas[(size_t)section]))
-        drawSectionScene(g, section);
+    const auto m = meterArea.toFloat();
+    const float on = limiterSwitch.onLevel;
+    g.setColour(Colour(0xff382519));
+    g.fillRoundedRectangle(m, 7.0f);
+
+    const float lit = meter::litLeds(meterLevel, on);
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(meterArea);
+    for (int i = 0; i < meter::ledCount; ++i)
+    {
+        const auto at = meter::ledPosition(m, i, meterLedOff.getWidth(), meterLedOff.getHeight());
+        g.setOpacity(on * 0.55f + 0.45f);
+        g.drawImageAt(meterLedOff, at.x, at.y);
+        if (lit - (float)i > 0.0f)
+        {
+            g.setOpacity(std::min(1.0f, lit - (float)i));
+            g.drawImageAt(i == meter::ledCount - 1 ? meterPeakLed : meterLedOn, at.x, at.y);
+        }
+    }
 }
 
-void ZephaneEditor::drawMeter(juce::Graphics&) {}
+void ZephaneEditor::drawMakerBadge(juce::Graphics& g)
+{
+    const auto badgeArea = designArea(design::makerBadge);
+    if (g.clipRegionIntersects(badgeArea))
+    {
+        const auto b = badgeArea.toFloat();
+        const float h = b.getHeight();
+        g.setColour(Colour(0xff121315));
+        g.fillRoundedRectangle(b, h * 0.43f);
+        g.setColour(Colour(0xffad895b));
+        g.drawRoundedRectangle(b.reduced(0.6f), h * 0.41f, 1.0f);
 
-void ZephaneEditor::drawMakerBadge(juce::Graphics&) {}
+        const juce::Rectangle<float> glow(b.getX() + b.getWidth() * 0.06f, b.getY() + 1.0f,
+                                          std::max(0.0f, b.getWidth() - b.getWidth() * 0.12f),
+                                          std::max(0.0f, h - 2.0f));
+        g.setGradientFill(juce::ColourGradient(Colour(0xffe09840).withAlpha(badgeFlash * 0.2f + 0.14f),
+                                               glow.getCentre(), Colour(0x00ff971c),
+                                               {glow.getRight(), glow.getCentreY()}, true));
+        g.fillRoundedRectangle(glow, h * 0.33f);
+
+        const auto ink = Colour(0xfff0ddab)
+                             .interpolatedWith(Colour(0xffffcc69), badgeFlash)
+                             .interpolatedWith(Colour(0xffffa18a), badgeBlink * 0.32f);
+        artwork::drawLogoMark(g, designArea(design::badgeMark).toFloat(), ink);
+        g.setColour(ink);
+        g.setFont(arialFont(h * 0.62f));
+        g.drawText("Lyrovant", designArea(design::badgeText), juce::Justification::centred, true);
+
+        const auto lamp = designArea(design::badgeLamp).toFloat();
+        g.setOpacity(0.72f);
+        drawInto(g, ledOff, lamp);
+        if (badgeBlink > 0.0f)
+        {
+            g.setOpacity(badgeBlink);
+            drawInto(g, ledHalo, lamp);
+        }
+        g.setOpacity(1.0f);
+    }
+
+    const auto clip = designArea(design::clipLamp);
+    if (g.clipRegionIntersects(clip))
+    {
+        g.setOpacity(1.0f);
+        drawInto(g, ledOn, clip.toFloat());
+        if (eventLamp > 0.001f)
+        {
+            g.setOpacity(eventLamp);
+            drawInto(g, ledHalo, clip.toFloat());
+            g.setOpacity(1.0f);
+        }
+    }
+}
+
+void ZephaneEditor::paintSection(juce::Graphics& g, int v)
+{
+    const int width = getWidth();
+    const float W = (float)width;
+    const float H = (float)getHeight();
+    const float enabled = dials[(size_t)dialOfSection(v)].enableLevel;
+    const auto bounds = getLocalBounds().toFloat();
+
+    g.fillAll(Colour(0xff22190f));
+    juce::ColourGradient cream(Colour(0xfffff1db), 0.0f, 0.0f, Colour(0xffb78c62), W, H, false);
+    cream.addColour(0.42, Colour(0xfff1d6ae));
+    cream.addColour(0.87, Colour(0xfff7e3c4));
+    g.setGradientFill(cream);
+    g.fillRoundedRectangle(bounds.reduced(W * 0.024f), W * 0.055f);
+    g.setColour(Colour(0xff966a40));
+    g.drawRoundedRectangle(bounds.reduced(W * 0.037f), W * 0.055f, W * 0.003f);
+
+    g.setColour(Colour(0xff392515));
+    g.setFont(arialFont(W * 0.045f));
+    g.drawText("ORVASK TELLERAN", juce::Rectangle<int>(0, juce::roundToInt(H * 0.063f), width, juce::roundToInt(H * 0.045f)),
+               juce::Justification::centred, true);
+
+    const auto plate =
+        designArea(design::plateX[v], design::plateY, design::plateWidth[v], design::plateHeight).toFloat();
+    g.setColour(Colour(0xff8e623b));
+    g.fillRoundedRectangle(plate.expanded(W * 0.014f), W * 0.047f);
+    g.setColour(Colour(0xff39291d));
+    g.fillRoundedRectangle(plate, W * 0.04f);
+
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle(plate, W * 0.04f);
+        g.reduceClipRegion(rounded);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        drawInto(g, sectionPlate, plate);
+        if (enabled < 1.0f)
+        {
+            g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.8f));
+            g.fillRect(plate);
+        }
+        if (g.clipRegionIntersects(sceneAreas[(size_t)v]))
+            drawSectionScene(g, v);
+
+        const auto c = captionArea(v);
+        const auto caption =
+            designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
+        g.setColour(captionOff.interpolatedWith(captionOn, enabled));
+        g.setFont(arialFont(W * 0.072f));
+        g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
+    }
+
+    g.setColour(Colour(0xff553818));
+    g.setFont(arialFont(W * 0.044f));
+    g.drawText("Lyrovant", juce::Rectangle<int>(0, juce::roundToInt(H * 0.877f), width, juce::roundToInt(H * 0.032f)),
+               juce::Justification::centred, true);
+    g.setFont(juce::Font(W * 0.032f));
+    g.drawText("Drag to adjust  /  Click to bypass",
+               juce::Rectangle<int>(0, juce::roundToInt(H * 0.917f), width, juce::roundToInt(H * 0.03f)),
+               juce::Justification::centred, true);
+}
