@@ -1,0 +1,289 @@
+// Renders a product's window in-process to a PNG, in a chosen state, with real audio flowing
+// through the processor so every meter and scene shows what a user would see. No host and no
+// display are needed. See --help.
+#include "editor/ZephaneEditor.h"
+#include "processor/PyrelleFinish.h"
+#include "processor/SectionTable.h"
+#include "render/DemoSignal.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <optional>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double tickMs = 1000.0 / 60.0;
+constexpr float cardCycleSeconds = 24.78f;
+
+const char* const helpText = R"(telleran-picture: a product's window as a PNG, in a chosen state.
+
+  --product NAME     Body, Tape, Sheen, Attack, Density or Master (the full chain; default)
+  --size WxH         window size (default: the product's opening size)
+  --set ID=VALUE     a parameter, as plain value (weight=0.7, in=-3, limiter_enabled=1); repeatable
+  --audio SECONDS    seconds of the demo programme played before the picture (default 3; 0: silence)
+  --gain DB          level of the demo programme (default 0)
+  --tempo BPM        the host's tempo, playing (default 100; 0: the host is stopped)
+  --card SECONDS     position in the card's 24.78 s cycle when the picture is taken (default 3)
+  --meter REDUCTION  show this gain reduction (0..1) instead of the limiter's own
+  --press CONTROL    hold a control down: INPUT, OUTPUT, BODY, TAPE, SHEEN, ATTACK, DENSITY, LIMITER
+  --hover-switch     the mouse over the limiter switch
+  --frames N         N pictures side by side instead of one, --every apart (default 1)
+  --every MS         time between frames (default 100)
+  --crop X,Y,W,H     keep only this part of each frame (window pixels)
+  --out FILE         the PNG to write (required)
+)";
+
+struct Options
+{
+    int variant = -1;
+    juce::Point<int> size;
+    juce::StringPairArray parameters;
+    double audioSeconds = 3.0, gainDb = 0.0, tempo = 100.0, cardSeconds = 3.0;
+    std::optional<float> meter;
+    juce::String press;
+    bool hoverSwitch = false;
+    int frames = 1;
+    double everyMs = 100.0;
+    juce::Rectangle<int> crop;
+    juce::File out;
+};
+
+int variantOf(const juce::String& name)
+{
+    if (name.equalsIgnoreCase("Master") || name.equalsIgnoreCase("Full") || name.equalsIgnoreCase("Zephane Master"))
+        return -1;
+    for (int row = 0; row < numSections; ++row)
+        if (name.equalsIgnoreCase(sectionTable[row].displayName))
+            return row;
+    throw std::invalid_argument("unknown product: " + name.toStdString());
+}
+
+Options parse(const juce::StringArray& args)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&] {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(a.toStdString() + " needs a value");
+            return args[++i];
+        };
+        if (a == "--product")
+            o.variant = variantOf(next());
+        else if (a == "--size")
+        {
+            const auto s = next();
+            o.size = {s.upToFirstOccurrenceOf("x", false, true).getIntValue(),
+                      s.fromFirstOccurrenceOf("x", false, true).getIntValue()};
+        }
+        else if (a == "--set")
+        {
+            const auto s = next();
+            o.parameters.set(s.upToFirstOccurrenceOf("=", false, false), s.fromFirstOccurrenceOf("=", false, false));
+        }
+        else if (a == "--audio")
+            o.audioSeconds = next().getDoubleValue();
+        else if (a == "--gain")
+            o.gainDb = next().getDoubleValue();
+        else if (a == "--tempo")
+            o.tempo = next().getDoubleValue();
+        else if (a == "--card")
+            o.cardSeconds = next().getDoubleValue();
+        else if (a == "--meter")
+            o.meter = next().getFloatValue();
+        else if (a == "--press")
+            o.press = next().toUpperCase();
+        else if (a == "--hover-switch")
+            o.hoverSwitch = true;
+        else if (a == "--frames")
+            o.frames = std::max(1, next().getIntValue());
+        else if (a == "--every")
+            o.everyMs = next().getDoubleValue();
+        else if (a == "--crop")
+        {
+            juce::StringArray v;
+            v.addTokens(next(), ",", {});
+            if (v.size() != 4)
+                throw std::invalid_argument("--crop needs X,Y,W,H");
+            o.crop = {v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue()};
+        }
+        else if (a == "--out")
+            o.out = juce::File::getCurrentWorkingDirectory().getChildFile(next());
+        else
+            throw std::invalid_argument("unknown option " + a.toStdString() + " (see --help)");
+    }
+    if (o.out == juce::File())
+        throw std::invalid_argument("--out is required");
+    return o;
+}
+
+// A host that is playing at a steady tempo, so the pulse follows its beat.
+struct SteadyPlayHead final : juce::AudioPlayHead
+{
+    double tempo = 100.0;
+    double seconds = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (tempo <= 0.0)
+            return info;
+        info.setBpm(tempo);
+        info.setIsPlaying(true);
+        info.setTimeInSeconds(seconds);
+        info.setPpqPosition(seconds * tempo / 60.0);
+        return info;
+    }
+};
+
+class Session
+{
+public:
+    explicit Session(const Options& o)
+        : options(o), processor(o.variant), programme(makeDemoSignal(sampleRate, 8.0))
+    {
+        programme.applyGain((float)juce::Decibels::decibelsToGain(o.gainDb));
+        auto& tree = processor.getParameterTree();
+        for (const auto& id : o.parameters.getAllKeys())
+        {
+            auto* p = tree.getParameter(id);
+            if (p == nullptr)
+                throw std::invalid_argument("this product has no parameter " + id.toStdString());
+            p->setValueNotifyingHost(p->convertTo0to1(o.parameters[id].getFloatValue()));
+        }
+        playHead.tempo = o.tempo;
+        processor.setPlayHead(&playHead);
+        processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+        processor.prepareToPlay(sampleRate, blockSize);
+
+        editor = std::make_unique<ZephaneEditor>(processor, tree, &reduction, &processor.getAnalysisFeed(), o.variant);
+        editor->stopTimer();
+        editor->setTickEnvironment({[this] { return clockMs; }, [] { return true; }, {}});
+        if (o.size.x > 0 && o.size.y > 0)
+            editor->setSize(o.size.x, o.size.y);
+        holdControls();
+    }
+
+    ~Session() { editor.reset(); }
+
+    // Runs the window's clock for `seconds`, with or without audio.
+    void run(double seconds, bool audio)
+    {
+        for (double t = 0.0; t < seconds * 1000.0; t += tickMs)
+        {
+            if (audio)
+                playOneTick();
+            clockMs += tickMs;
+            editor->timerCallback();
+        }
+    }
+
+    juce::Image picture()
+    {
+        auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        return options.crop.isEmpty() ? image : image.getClippedImage(options.crop).createCopy();
+    }
+
+private:
+    void playOneTick()
+    {
+        const int samples = juce::roundToInt(sampleRate / 60.0);
+        juce::AudioBuffer<float> block(2, samples);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i)
+                block.setSample(c, i, programme.getSample(c, (position + i) % programme.getNumSamples()));
+        position += samples;
+        juce::MidiBuffer midi;
+        processor.processBlock(block, midi);
+        playHead.seconds += samples / sampleRate;
+        reduction.store(options.meter ? *options.meter : processor.getLimiterReduction());
+    }
+
+    void holdControls()
+    {
+        for (auto* child : editor->getChildren())
+        {
+            if (auto* dial = dynamic_cast<ZephaneEditor::Dial*>(child))
+                dial->pressed = dial->getTitle() == options.press;
+            if (auto* button = dynamic_cast<ZephaneEditor::LimiterSwitch*>(child))
+            {
+                if (options.press == "LIMITER")
+                    button->setState(juce::Button::buttonDown);
+                else if (options.hoverSwitch)
+                    button->setState(juce::Button::buttonOver);
+            }
+        }
+    }
+
+    const Options& options;
+    PyrelleFinish processor;
+    juce::AudioBuffer<float> programme;
+    SteadyPlayHead playHead;
+    std::atomic<float> reduction{0.0f};
+    std::unique_ptr<ZephaneEditor> editor;
+    double clockMs = 1.0e6;
+    int position = 0;
+};
+
+juce::Image strip(const std::vector<juce::Image>& frames)
+{
+    const int gap = frames.size() > 1 ? 4 : 0;
+    const int w = frames[0].getWidth(), h = frames[0].getHeight();
+    juce::Image out(juce::Image::RGB, (int)frames.size() * (w + gap) - gap, h, true);
+    juce::Graphics g(out);
+    g.fillAll(juce::Colours::white);
+    for (size_t i = 0; i < frames.size(); ++i)
+        g.drawImageAt(frames[i], (int)i * (w + gap), 0);
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(argv[i]);
+    if (args.contains("--help") || args.isEmpty())
+    {
+        std::cout << helpText;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    try
+    {
+        const auto options = parse(args);
+        Session session(options);
+
+        // The card's cycle starts at the first tick: a quiet lead-in puts it where asked when the
+        // audio has played and the picture is taken.
+        const double lead = std::fmod(std::fmod(options.cardSeconds - options.audioSeconds, cardCycleSeconds)
+                                          + cardCycleSeconds,
+                                      cardCycleSeconds);
+        session.run(lead, false);
+        session.run(options.audioSeconds, options.audioSeconds > 0.0);
+
+        std::vector<juce::Image> frames{session.picture()};
+        for (int f = 1; f < options.frames; ++f)
+        {
+            session.run(options.everyMs / 1000.0, options.audioSeconds > 0.0);
+            frames.push_back(session.picture());
+        }
+
+        options.out.deleteFile();
+        juce::FileOutputStream stream(options.out);
+        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(strip(frames), stream))
+            throw std::runtime_error("cannot write " + options.out.getFullPathName().toStdString());
+        std::cout << options.out.getFullPathName() << "\n";
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "telleran-picture: " << e.what() << "\n";
+        return 1;
+    }
+}
