@@ -132,7 +132,7 @@ void registerProducts()
         }
 }
 
-void registerEditorBenchmarks(); // EditorTickBenchmark.cpp
+void registerEditorBenchmarks(); // EditorBenchmark.cpp
 
 int main(int argc, char** argv)
 {
