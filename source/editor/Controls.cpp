@@ -154,9 +154,3 @@ void ZephaneEditor::setUpLimiterSwitch(juce::AudioProcessorValueTreeState& tree)
     limiterSwitch.onLevel = limiterSwitch.getToggleState() ? 1.0f : 0.0f;
     metalLook.limiterGlow = limiterSwitch.onLevel;
 }
-
-void ZephaneEditor::LimiterSwitch::clicked()
-{
-    pressLevel = 1.0f;
-    repaint();
-}
