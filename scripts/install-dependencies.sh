@@ -11,6 +11,8 @@ packages=(
     libxinerama-dev libxcursor-dev libxcomposite-dev libpng-dev libjpeg-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
+    # the README's plots of each section (tools/plots/make_plots.py)
+    python3-matplotlib
     # a display for tests that open windows, and fonts for the panel texts
     xvfb xauth fonts-liberation
     # reading the LV2 bundles as an LV2 host does

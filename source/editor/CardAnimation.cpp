@@ -4,18 +4,23 @@
 
 namespace
 {
+// Each band's clip reaches this far into the next band, which is drawn over it: two anti-aliased
+// clip edges meeting on one line would let the background show through as a faint seam.
+constexpr float bandOverlap = 1.0f;
+
 // One horizontal strip of a bent card: the strip of the picture mapped onto the band's quadrilateral.
 void drawCardBand(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> card, float lift, float t0,
                   float t1)
 {
     const auto top = card::bandEdge(card, lift, t0);
     const auto bottom = card::bandEdge(card, lift, t1);
+    const float overlap = t1 < 1.0f ? bandOverlap : 0.0f;
 
     juce::Path band;
     band.startNewSubPath(top.left, top.y);
     band.lineTo(top.right, top.y);
-    band.lineTo(bottom.right, bottom.y);
-    band.lineTo(bottom.left, bottom.y);
+    band.lineTo(bottom.right, bottom.y + overlap);
+    band.lineTo(bottom.left, bottom.y + overlap);
     band.closeSubPath();
 
     juce::Graphics::ScopedSaveState saved(g);
@@ -40,15 +45,23 @@ void drawCard(juce::Graphics& g, juce::Rectangle<float> rest, const juce::Image&
         return;
 
     juce::Graphics::ScopedSaveState saved(g);
-    g.setOpacity(pose.alpha);
     g.addTransform(juce::AffineTransform::rotation(pose.rot, C.getCentreX(), C.getCentreY()));
     if (pose.lift < card::flatLift)
     {
+        g.setOpacity(pose.alpha);
         g.drawImage(image, C, juce::RectanglePlacement::stretchToFit);
         return;
     }
+    // The bands overlap, so a fading card takes its opacity once, as a whole, or the overlaps
+    // would show as darker lines.
+    const bool fading = pose.alpha < 1.0f;
+    if (fading)
+        g.beginTransparencyLayer(pose.alpha);
+    g.setOpacity(1.0f);
     for (int k = 0; k < card::bandCount; ++k)
         drawCardBand(g, image, C, pose.lift, (float)k / (float)card::bandCount, (float)(k + 1) / (float)card::bandCount);
+    if (fading)
+        g.endTransparencyLayer();
 }
 } // namespace
 

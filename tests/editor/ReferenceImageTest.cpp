@@ -12,7 +12,7 @@ namespace
 {
 using Access = EditorTestAccess;
 
-const juce::File referenceFolder = juce::File(__FILE__).getSiblingFile("reference");
+const juce::File referenceFolder(TELLERAN_REFERENCE_PICTURES);
 
 struct Scene
 {
@@ -23,6 +23,11 @@ struct Scene
     float bypassed;    // enable level of the bypassed sections (1: all on)
     bool limiterOn;
 };
+
+void PrintTo(const Scene& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 // A busy, deterministic moment: every scene lit, the meter and lamps half up, a scope trace.
 void pose(EditorUnderTest& t, const Scene& s)
