@@ -20,7 +20,9 @@ void ZephaneEditor::resized()
 void ZephaneEditor::layOutFullChain()
 {
     const auto layout = geometry::layoutFor(variant, getWidth(), getHeight());
-    backdrop = backdropSource.isValid()
+    // A window of no area (below the resize limits, but a host may still ask) gets no backdrop:
+    // the framework cannot make an image of zero size.
+    backdrop = backdropSource.isValid() && !getLocalBounds().isEmpty()
                    ? backdropSource.rescaled(getWidth(), getHeight(), juce::Graphics::highResamplingQuality)
                    : juce::Image();
 

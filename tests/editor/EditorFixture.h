@@ -3,7 +3,12 @@
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 // The editor's insides, for tests only.
@@ -76,6 +81,34 @@ struct EditorTestAccess
                 e.badgeBlink,   e.eventLampUntilMs, e.cardCycleStartMs, e.nextBlinkMs, e.blinkUntilMs, e.lastTickMs};
     }
 };
+
+// Holds what the framework logs while in scope; its assertion failures are logged there.
+struct LogCapture
+{
+    LogCapture() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
+    ~LogCapture() { std::cerr.rdbuf(previous); }
+    bool sawAssertion() const { return captured.str().find("JUCE Assertion failure") != std::string::npos; }
+    std::string text() const { return captured.str(); }
+
+    std::ostringstream captured;
+    std::streambuf* previous;
+};
+
+// Channel-wise distance of two colours (alpha ignored), 0 to 255.
+inline int colourDistance(juce::Colour a, juce::Colour b)
+{
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+
+inline void expectNearRect(juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what,
+                           float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(actual.getX(), expected.getX(), tolerance) << what;
+    EXPECT_NEAR(actual.getY(), expected.getY(), tolerance) << what;
+    EXPECT_NEAR(actual.getWidth(), expected.getWidth(), tolerance) << what;
+    EXPECT_NEAR(actual.getHeight(), expected.getHeight(), tolerance) << what;
+}
 
 // Paints `component` (with its children) into a fresh ARGB image of its size.
 inline juce::Image render(juce::Component& component)

@@ -124,11 +124,9 @@ TEST(Layout, SingleSectionShowsOnlyItsOwnDialAndScene)
         SCOPED_TRACE(testing::Message() << c.variant << " at " << c.width);
         const int k = 2 + c.variant;
         for (int d = 0; d < 7; ++d)
-            if (d != k)
-                EXPECT_TRUE(layout.dialBounds[(size_t)d].isEmpty()) << d;
+            EXPECT_TRUE(d == k || layout.dialBounds[(size_t)d].isEmpty()) << d;
         for (int s = 0; s < 5; ++s)
-            if (s != c.variant)
-                EXPECT_TRUE(layout.sceneAreas[(size_t)s].isEmpty()) << s;
+            EXPECT_TRUE(s == c.variant || layout.sceneAreas[(size_t)s].isEmpty()) << s;
         EXPECT_EQ(layout.dialBounds[(size_t)k], c.dial);
         EXPECT_EQ(layout.knobAreas[(size_t)k], (c.knob - c.dial.getPosition()).toFloat());
         EXPECT_EQ(layout.sceneAreas[(size_t)c.variant], c.scene);

@@ -132,6 +132,33 @@ void cardFlip(benchmark::State& state, juce::Point<int> size)
     state.counters["worst frame us"] = worst;
 }
 
+// One area of a driven full chain at 1200 x 400 (a section's scene, or the whole tick's areas
+// without the scenes), to see where a tick's painting goes.
+void drivenArea(benchmark::State& state, int section)
+{
+    TickedEditor ticked(-1, {1200, 400});
+    for (int i = 0; i < 180; ++i)
+    {
+        ticked.publishChunk(i);
+        ticked.tick();
+    }
+    juce::Image canvas(juce::Image::ARGB, 1200, 400, true);
+    juce::RectangleList<int> region;
+    if (section >= 0)
+        region.add(ticked.editor->designArea(design::sceneDesignAreas[section]));
+    else
+    {
+        ticked.asked.clear();
+        ticked.publishChunk(180);
+        ticked.tick();
+        region = ticked.asked;
+        for (const auto& scene : design::sceneDesignAreas)
+            region.subtract(ticked.editor->designArea(scene));
+    }
+    for (auto _ : state)
+        paintWindow(*ticked.editor, canvas, region);
+}
+
 void editorTick(benchmark::State& state, int variant, bool audio)
 {
     TickedEditor ticked(variant, {});
@@ -190,6 +217,14 @@ void registerEditorPainting()
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
     }
+    const char* const areas[] = {"Body scene", "Tape scene", "Sheen scene", "Attack scene", "Density scene"};
+    for (int i = -1; i < 5; ++i)
+        benchmark::RegisterBenchmark((std::string("Paint, driven, full chain 1200 x 400, ") +
+                                      (i < 0 ? "a tick's areas outside the scenes" : areas[i]))
+                                         .c_str(),
+                                     drivenArea, i)
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
     for (const auto size : {juce::Point<int>{1200, 400}, {1920, 640}})
         benchmark::RegisterBenchmark(
             ("Paint, card flip frame, full chain " + std::to_string(size.x) + " x " + std::to_string(size.y)).c_str(),
