@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -152,6 +154,48 @@ TEST(FullChain, ExtremeInputLeavesEverySectionFiniteAndRecovers)
         for (float v : {state.bodyEnvelope, state.attackFast, state.attackSlow, state.attackLevel,
                         state.densityLowpass})
             EXPECT_TRUE(std::isfinite(v));
+}
+
+// A float can hold 3e38: a burst of absurd but finite samples, at the loudest input gain, must not
+// overflow anywhere. One clean block later the output is finite again, in every product.
+TEST(FullChain, AbsurdInputAtFullGainIsFiniteAgainWithinOneCleanBlock)
+{
+    const float largest = std::numeric_limits<float>::max();
+    struct Burst
+    {
+        const char* what;
+        std::function<float(int, int)> sample;
+    } const bursts[] = {
+        {"3e37 steady", [](int, int) { return 3e37f; }},
+        {"3e37 alternating", [](int c, int i) { return (i + c) % 2 ? 3e37f : -3e37f; }},
+        {"largest float and infinities", [largest](int, int i) {
+             return i % 3 == 0 ? largest : (i % 3 == 1 ? -std::numeric_limits<float>::infinity() : -largest);
+         }},
+    };
+    for (int variant : {harness::fullChain, 0, 1, 2, 3, 4})
+        for (const auto& burst : bursts)
+        {
+            SCOPED_TRACE(testing::Message() << "variant " << variant << ", " << burst.what);
+            auto processor = harness::prepared(variant);
+            for (const char* id : {"weight", "ignite", "heat", "air", "punch"})
+                if (processor->getParameterTree().getParameter(id) != nullptr)
+                    harness::set(*processor, id, 1.0f);
+            if (variant < 0)
+                harness::set(*processor, "in", 24.0f);
+            processor->getAnalysisFeed().active.store(true);
+
+            auto bad = harness::makeBuffer(2, 2048, burst.sample);
+            harness::process(*processor, bad, 512);
+            auto clean = harness::makeBuffer(2, 512, [](int, int i) { return 0.1f * std::sin(0.05f * (float)i); });
+            harness::process(*processor, clean, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE(std::isfinite(clean.getSample(c, i))) << c << ", " << i;
+
+            auto& feed = processor->getAnalysisFeed();
+            for (float v : {feed.level.load(), feed.lowRms.load(), feed.midRms.load(), feed.highRms.load()})
+                EXPECT_TRUE(std::isfinite(v)) << "the display analysis recovers too";
+        }
 }
 
 TEST(FullChain, EverySectionSwitchedOffKeepsItsStateUntilSwitchedOn)

@@ -49,6 +49,49 @@ TEST(ProcessorFrame, NoMidiNoTailOneDefaultProgramInEveryVariant)
     }
 }
 
+TEST(ProcessorFrame, LatencyIsReportedFromConstructionAndMatchesEveryPrepare)
+{
+    for (int variant : {-1, 0, 3})
+    {
+        SCOPED_TRACE(variant);
+        PyrelleFinish processor(variant);
+        const int beforePrepare = processor.getLatencySamples();
+        EXPECT_GT(beforePrepare, 0);
+        for (double rate : {44100.0, 192000.0})
+        {
+            processor.prepareToPlay(rate, 64);
+            EXPECT_EQ(processor.getLatencySamples(), beforePrepare) << rate;
+        }
+    }
+}
+
+// The play head is asked for the transport while the display analysis runs, so it can see the
+// floating-point mode the analysis runs in.
+struct ModeRecordingPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        flushesDenormals = juce::FloatVectorOperations::areDenormalsDisabled();
+        return PositionInfo{};
+    }
+    mutable bool flushesDenormals = false;
+};
+
+TEST(ProcessorFrame, DisplayAnalysisRunsWithDenormalsFlushed)
+{
+    auto processor = harness::prepared(harness::fullChain);
+    ModeRecordingPlayHead playHead;
+    processor->setPlayHead(&playHead);
+    processor->getAnalysisFeed().active.store(true);
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport(false);
+
+    auto buffer = harness::makeBuffer(2, 512, [](int, int) { return 1e-39f; });
+    harness::process(*processor, buffer, 512);
+    EXPECT_TRUE(playHead.flushesDenormals);
+    EXPECT_FALSE(juce::FloatVectorOperations::areDenormalsDisabled()) << "the host's mode is given back";
+    processor->setPlayHead(nullptr);
+}
+
 TEST(ProcessorFrame, BusesAreStereoInputAndOutputByDefault)
 {
     PyrelleFinish processor(harness::bodyProduct);

@@ -318,6 +318,7 @@ TEST(SignalChain, LimiterThatRefusesTheRateIsLeftOutUntilTheNextPrepare)
 
     EXPECT_NO_THROW(processor.prepareToPlay(48000.0, 2000000));
     EXPECT_FALSE(processor.getChain().isLimiterAvailable()) << "block above the limiter's capacity";
+    EXPECT_LT(processor.getChain().limiterBuffer.capacity(), 2000000u) << "no buffer for a refused size";
 
     processor.prepareToPlay(48000.0, 512);
     EXPECT_TRUE(processor.getChain().isLimiterAvailable());

@@ -123,6 +123,9 @@ TEST(State, BadOrForeignBlocksChangeNothing)
         {"non-finite values",
          bodyState(R"(<PARAM id="weight" value="nan"/><PARAM id="body_enabled" value="inf"/>)")},
         {"value beyond float", bodyState(R"(<PARAM id="weight" value="1e300"/>)")},
+        // The framework hands a value to the parameter an entry names, whatever the entry's tag.
+        {"non-finite value under another tag",
+         bodyState(R"(<X id="weight" value="nan"/><Y id="body_enabled" value="-inf"/>)")},
     };
 
     for (const auto& c : cases)
@@ -182,7 +185,8 @@ TEST(State, MissingParameterKeepsItsValueAndIsWrittenNextTime)
 TEST(State, UnknownParameterEntriesSurviveAndChangeNothing)
 {
     PyrelleFinish processor(harness::bodyProduct);
-    load(processor, bodyState(R"(<PARAM id="weight" value="0.3"/><PARAM id="in" value="6"/>)"));
+    load(processor,
+         bodyState(R"(<PARAM id="weight" value="0.3"/><PARAM id="in" value="6"/><X id="other" value="nan"/>)"));
     EXPECT_FLOAT_EQ(harness::plain(processor, "weight"), 0.3f);
     EXPECT_EQ(processor.getParameters().size(), 2);
 
@@ -190,6 +194,8 @@ TEST(State, UnknownParameterEntriesSurviveAndChangeNothing)
     ASSERT_NE(xml, nullptr);
     ASSERT_NE(xml->getChildByAttribute("id", "in"), nullptr);
     EXPECT_EQ(xml->getChildByAttribute("id", "in")->getDoubleAttribute("value"), 6.0);
+    ASSERT_NE(xml->getChildByAttribute("id", "other"), nullptr) << "kept as it came, even with its odd value";
+    EXPECT_EQ(xml->getChildByAttribute("id", "other")->getStringAttribute("value"), "nan");
 }
 
 namespace

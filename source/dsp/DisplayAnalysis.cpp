@@ -1,6 +1,7 @@
 #include "DisplayAnalysis.h"
 
 #include "Decibels.h"
+#include "InputCleaning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,6 @@ int wrappingIncrement(int count) noexcept
     return static_cast<int>(static_cast<unsigned>(count) + 1u);
 }
 
-float finiteOrZero(float v) noexcept
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
 } // namespace
 
 void DisplayAnalysis::prepare(double sampleRate) noexcept
@@ -108,7 +105,7 @@ void DisplayAnalysis::analyseBands(const float* const* channels, int numChannels
         auto& f = analysisFilters[static_cast<size_t>(k)];
         for (int i = 0; i < numSamples; ++i)
         {
-            const float s = finiteOrZero(channels[k][i]);
+            const float s = input_cleaning::clean(channels[k][i]);
             const float h = f.high2.processSample(f.high1.processSample(s));
             const float l = f.low2.processSample(f.low1.processSample(s));
             const float m = f.mid.processSample(s);

@@ -1,6 +1,7 @@
 #include "SignalChain.h"
 
 #include "Decibels.h"
+#include "InputCleaning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,14 +34,31 @@ void setSectionTerms(Terms& terms, int frame, float amount, MakeFrame makeFrame)
 
 // One bad sample from upstream would otherwise poison every filter and envelope downstream until
 // the next prepare.
-void replaceNonFinite(float* const* channels, int numChannels, int numSamples) noexcept
+void cleanInput(float* const* channels, int numChannels, int numSamples) noexcept
 {
     for (int k = 0; k < numChannels; ++k)
         for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite(channels[k][i]))
-                channels[k][i] = 0.0f;
+            channels[k][i] = input_cleaning::clean(channels[k][i]);
 }
 } // namespace
+
+namespace
+{
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int channels)
+{
+    return std::make_unique<juce::dsp::Oversampling<float>>(
+        static_cast<size_t>(channels), static_cast<size_t>(oversamplingStages),
+        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+}
+} // namespace
+
+int SignalChain::oversamplingLatency()
+{
+    // The whole-sample delay that rounds the latency up is set when processing is initialised.
+    auto oversampler = makeOversampler(1);
+    oversampler->initProcessing(1);
+    return juce::roundToInt(oversampler->getLatencyInSamples());
+}
 
 void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels,
                           bool withLimiter, const ChainControls& controls)
@@ -49,9 +67,7 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
     oversamplerChannels = std::clamp(numChannels, 1, maxChannels);
 
     oversampler.reset();
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>>(
-        static_cast<size_t>(oversamplerChannels), static_cast<size_t>(oversamplingStages),
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler = makeOversampler(oversamplerChannels);
     oversampler->initProcessing(static_cast<size_t>(maxBlock));
     oversampler->reset();
     latencySamples = juce::roundToInt(oversampler->getLatencyInSamples());
@@ -63,11 +79,12 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
     if (withLimiter)
     {
         limiterChannels = numChannels;
-        limiterBuffer.assign(
-            static_cast<size_t>(std::max(0, limiterChannels)) * static_cast<size_t>(maxBlock), 0.0f);
         try
         {
+            // The buffer is sized only once the limiter has accepted the block size: a refused,
+            // absurd size must not cost its memory.
             limiter.prepare(sampleRate, limiterChannels, static_cast<size_t>(maxBlock));
+            limiterBuffer.assign(static_cast<size_t>(limiterChannels) * static_cast<size_t>(maxBlock), 0.0f);
             limiter.setParameter(limiterReconstructionId, 0);
             limiter.setParameter(limiterDitherBypassId, 1);
             limiterReady = true;
@@ -112,7 +129,7 @@ float SignalChain::processChunk(float* const* channels, int numChannels, int num
     const int frames = std::min(numSamples, maxBlock);
     const int chainChannels = std::min(numChannels, oversamplerChannels);
 
-    replaceNonFinite(channels, chainChannels, frames);
+    cleanInput(channels, chainChannels, frames);
 
     for (int s = 0; s < numChainSlots; ++s)
         slotSmoothers[s].setTargetValue(controls.slotTargets[s]);

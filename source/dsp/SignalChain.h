@@ -41,6 +41,9 @@ public:
     bool isPrepared() const noexcept { return oversampler != nullptr; }
 
     int getLatencySamples() const noexcept { return latencySamples; }
+    // The latency every prepare reports: the oversampler's, which depends on neither the rate nor
+    // the block size, so it can be known before the first prepare.
+    static int oversamplingLatency();
     int getMaxBlock() const noexcept { return maxBlock; }
     bool isLimiterAvailable() const noexcept { return limiterReady; }
 

@@ -10,13 +10,15 @@ namespace
 constexpr float switchOnThreshold = 0.5f;
 
 // A value the framework would read as infinite or NaN must not reach a parameter: the audio
-// thread would ramp towards it. Such entries are dropped, so the parameter keeps its value.
-void removeNonFiniteParameterValues(juce::XmlElement& state)
+// thread would ramp towards it. The framework gives any child whose "id" names a parameter to that
+// parameter, whatever its tag, so every such entry is checked; a bad one is dropped and the
+// parameter keeps its value. Entries naming no parameter stay as they are: they are written back.
+void removeNonFiniteParameterValues(juce::XmlElement& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto* child = state.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (child->hasTagName("PARAM") && child->hasAttribute("value"))
+        if (parameters.getParameter(child->getStringAttribute("id")) != nullptr && child->hasAttribute("value"))
         {
             const auto value = child->getDoubleAttribute("value");
             if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value)))
@@ -67,6 +69,9 @@ PyrelleFinish::PyrelleFinish(int productVariant)
         slotValues[static_cast<size_t>(switchIndexOfSlot(static_cast<int>(row.slot)))] =
             parameters.getRawParameterValue(row.enableId);
     }
+
+    // Hosts may read the latency before the first activation and keep what they saw.
+    setLatencySamples(SignalChain::oversamplingLatency());
 }
 
 PyrelleFinish::~PyrelleFinish() = default;
@@ -120,6 +125,9 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     if (!chain.isPrepared())
         return;
+
+    // The display analysis runs filters on the input too: the whole block runs without denormals.
+    juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = std::min(buffer.getNumChannels(), SignalChain::maxChannels);
@@ -199,7 +207,7 @@ void PyrelleFinish::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType().toString()))
         return;
 
-    removeNonFiniteParameterValues(*xml);
+    removeNonFiniteParameterValues(*xml, parameters);
     addMissingParameters(*xml, parameters);
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
 }

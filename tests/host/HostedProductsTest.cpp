@@ -153,7 +153,7 @@ TEST_P(HostedProduct, MonoToMonoIsAcceptedAndMonoToStereoRefused)
     EXPECT_TRUE(instance->setBusesLayout(layoutOf(Set::stereo(), Set::stereo())));
 }
 
-TEST_P(HostedProduct, LatencyIsReportedAgainAfterASampleRateChange)
+TEST_P(HostedProduct, LatencyIsKnownAtTheFirstActivationAndAfterARateChange)
 {
     juce::dsp::Oversampling<float> reference(2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                              true, true);
@@ -162,6 +162,11 @@ TEST_P(HostedProduct, LatencyIsReportedAgainAfterASampleRateChange)
 
     auto instance = load();
     ASSERT_NE(instance, nullptr);
+    // A host that reads the latency at the first activation, before its message loop has run,
+    // and keeps it, sees the right figure too.
+    instance->prepareToPlay(48000.0, 512);
+    EXPECT_EQ(instance->getLatencySamples(), expected) << "at the first activation";
+
     for (double rate : {44100.0, 96000.0, 48000.0})
     {
         instance->releaseResources();
