@@ -7,6 +7,9 @@ set(TELLERAN_JUCE_CONFIG
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_PLUGINHOST_VST3=1
+    # The validation tool compares each product's LV2 bundle with its VST3 through the framework's
+    # own LV2 hosting.
+    JUCE_PLUGINHOST_LV2=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -29,6 +32,11 @@ function(telleran_add_juce_library target)
         PRIVATE ${TELLERAN_JUCE_CONFIG}
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    # The LV2 hosting brings lilv, serd and sord, whose headers export every function; a plug-in
+    # must not export them, or a host with its own lilv could bind to ours. A link item rather than
+    # a link option, so it also reaches the bundles, which link this library only through their
+    # shared code; only this library, so a sanitizer's runtime still exports its interceptors.
+    target_link_libraries(${target} INTERFACE "-Wl,--exclude-libs,$<TARGET_FILE_NAME:${target}>")
     # JUCE's own sources trip GCC 12's dangling-pointer check in its listener lists.
     target_compile_options(${target} PRIVATE -Wno-dangling-pointer -w)
 endfunction()

@@ -65,6 +65,40 @@ TEST(ProcessorFrame, LatencyIsReportedFromConstructionAndMatchesEveryPrepare)
     }
 }
 
+TEST(ProcessorFrame, HostBypassIsTheInputDelayedByTheLatencyAndJoinsUpWithProcessing)
+{
+    const auto input = [](int c, int i) { return std::sin(0.03f * (float)i + (float)c); };
+    for (int variant : {-1, 0})
+    {
+        SCOPED_TRACE(variant);
+        {
+            PyrelleFinish unprepared(variant);
+            auto buffer = harness::makeBuffer(2, 64, input);
+            juce::MidiBuffer midi;
+            unprepared.processBlockBypassed(buffer, midi);
+            EXPECT_EQ(buffer.getSample(1, 10), input(1, 10)) << "unprepared: the audio passes unchanged";
+        }
+
+        auto processor = harness::prepared(variant, 48000.0, 100);
+        const int latency = processor->getLatencySamples();
+        ASSERT_GT(latency, 0);
+        juce::MidiBuffer midi;
+        auto signal = harness::makeBuffer(2, 1000, input);
+        for (int start = 0; start < 1000; start += 100)
+        {
+            juce::AudioBuffer<float> block(signal.getArrayOfWritePointers(), 2, start, 100);
+            // Processed, then bypassed: the bypass continues from the samples the chain heard.
+            if (start < 500)
+                processor->processBlock(block, midi);
+            else
+                processor->processBlockBypassed(block, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 500; i < 1000; ++i)
+                ASSERT_EQ(signal.getSample(c, i), input(c, i - latency)) << c << ", " << i;
+    }
+}
+
 // The play head is asked for the transport while the display analysis runs, so it can see the
 // floating-point mode the analysis runs in.
 struct ModeRecordingPlayHead final : juce::AudioPlayHead

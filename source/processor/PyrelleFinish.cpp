@@ -114,6 +114,7 @@ void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesP
     chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
                   isFullChain(variant), readControls());
     setLatencySamples(chain.getLatencySamples());
+    bypassDelay.prepare(chain.getLatencySamples());
 }
 
 void PyrelleFinish::releaseResources()
@@ -133,6 +134,7 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const int numChannels = std::min(buffer.getNumChannels(), SignalChain::maxChannels);
     const int maxBlock = chain.getMaxBlock();
     auto* const* channels = buffer.getArrayOfWritePointers();
+    bypassDelay.listen(channels, numChannels, numSamples);
 
     try
     {
@@ -164,6 +166,14 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         // must still never see an exception from the audio thread.
         buffer.clear();
     }
+}
+
+void PyrelleFinish::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Unprepared, the audio passes unchanged, as it does through processBlock.
+    if (chain.isPrepared())
+        bypassDelay.process(buffer.getArrayOfWritePointers(),
+                            std::min(buffer.getNumChannels(), LatencyDelay::maxChannels), buffer.getNumSamples());
 }
 
 juce::AudioProcessorEditor* PyrelleFinish::createEditor()

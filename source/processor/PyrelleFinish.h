@@ -2,6 +2,7 @@
 
 #include "dsp/AnalysisFeed.h"
 #include "dsp/DisplayAnalysis.h"
+#include "dsp/LatencyDelay.h"
 #include "dsp/SignalChain.h"
 #include "processor/SectionTable.h"
 
@@ -24,6 +25,9 @@ public:
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
+    // The host's bypass: the input, delayed by the reported latency.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -66,6 +70,7 @@ private:
     std::atomic<float> limiterReduction{0.0f};
     AnalysisFeed analysis;
     DisplayAnalysis displayAnalysis;
+    LatencyDelay bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PyrelleFinish)
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// One conformance check of a hosted bundle. Each group of checks lives in its own file and adds
+// its checks to the list in the order they should run.
+namespace validate
+{
+struct Options
+{
+    juce::File plugin, lv2;
+    juce::StringArray only, skip;
+    double seconds = 10.0;
+    bool quick = false;
+    bool list = false;
+};
+
+struct Outcome
+{
+    enum class Status
+    {
+        pass,
+        fail,
+        skip
+    };
+    Status status = Status::pass;
+    juce::String detail;
+};
+
+// What a check gets to work with: the options and a way to load fresh instances of the bundle.
+class Context
+{
+public:
+    Context(const Options& options, bool displayAvailable) : options(options), display(displayAvailable) {}
+
+    const Options& options;
+    bool hasDisplay() const { return display; }
+
+    // A fresh instance, not yet prepared; null with `error` set when the bundle cannot be loaded.
+    std::unique_ptr<juce::AudioPluginInstance> load(juce::String& error) const;
+
+private:
+    bool display;
+};
+
+// Collects what went wrong; a check passes when nothing was recorded.
+class Findings
+{
+public:
+    void fail(const juce::String& what);
+    void expect(bool condition, const juce::String& what)
+    {
+        if (!condition)
+            fail(what);
+    }
+    bool failed() const { return count > 0; }
+    Outcome outcome(const juce::String& passDetail) const;
+
+private:
+    juce::StringArray first;
+    int count = 0;
+};
+
+class Check
+{
+public:
+    virtual ~Check() = default;
+    virtual juce::String name() const = 0;
+    virtual Outcome run(Context& context) = 0;
+};
+
+using CheckList = std::vector<std::unique_ptr<Check>>;
+
+void addLifecycleChecks(CheckList&);
+void addRateChecks(CheckList&);
+void addSignalChecks(CheckList&);
+void addAutomationChecks(CheckList&);
+void addStateChecks(CheckList&);
+void addThreadChecks(CheckList&);
+void addBusChecks(CheckList&);
+void addEditorChecks(CheckList&);
+void addLv2Checks(CheckList&);
+void addOversizedBlockChecks(CheckList&);
+
+CheckList allChecks();
+
+// Names the step a check is on, so a crash report can say where it happened.
+void noteStep(const juce::String& step);
+} // namespace validate
