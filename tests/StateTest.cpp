@@ -38,6 +38,14 @@ juce::MemoryBlock binaryOf(const juce::String& xml)
     return block;
 }
 
+// A fuzzer's finding: its first byte chose the product, the rest is the block.
+juce::MemoryBlock fromBase64(const char* text)
+{
+    juce::MemoryOutputStream decoded;
+    juce::Base64::convertFromBase64(decoded, text);
+    return juce::MemoryBlock(static_cast<const char*>(decoded.getData()) + 1, decoded.getDataSize() - 1);
+}
+
 juce::MemoryBlock bodyState(const juce::String& params, const juce::String& tag = "KqBody")
 {
     return binaryOf("<" + tag + ">" + params + "</" + tag + ">");
@@ -124,6 +132,11 @@ TEST(State, BadOrForeignBlocksChangeNothing)
          bodyState(R"(<PARAM id="weight" value="nan"/><PARAM id="body_enabled" value="inf"/>)")},
         {"value beyond float", bodyState(R"(<PARAM id="weight" value="1e300"/>)")},
         // The framework hands a value to the parameter an entry names, whatever the entry's tag.
+        // Blocks that made the framework's XML reader hang or read past its buffer.
+        {"an instruction followed by text", fromBase64("AVZDMiEXAAAAPEtxQm9keT48P3g/PmI8L0txQm9keT4A")},
+        {"an overlong '<' before an instruction", fromBase64("AVZDMiEYAAAAPEtxQm9keT7AvD94Pz5iPC9LcUJvZHk+AA==")},
+        {"a lead byte at the end of the text", fromBase64("AVZDMiEJAAAAPEtxQm9keT7/AA==")},
+        {"a reference cut off by the end", fromBase64("AVZDMiELAAAAPEtxQm9keT4mI3gA")},
         {"non-finite value under another tag",
          bodyState(R"(<X id="weight" value="nan"/><Y id="body_enabled" value="-inf"/>)")},
     };

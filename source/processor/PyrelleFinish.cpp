@@ -2,6 +2,7 @@
 
 #include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
+#include "processor/StateGuard.h"
 
 #include <cmath>
 
@@ -210,7 +211,7 @@ void PyrelleFinish::getStateInformation(juce::MemoryBlock& destData)
 
 void PyrelleFinish::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || !state_guard::isSafeToParse(data, static_cast<size_t>(sizeInBytes)))
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
