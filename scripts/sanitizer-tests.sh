@@ -81,7 +81,8 @@ fuzz_state() {
         -print_final_stats=1 -dict=tests/fuzz/state.dict -artifact_prefix="$findings/" \
         "$scratch" tests/fuzz/corpus >"$log" 2>&1; then
         grep -E '^(Done |stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
-        grep -E '^#[0-9]+ ' "$log" | tail -n 1
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1
+        return 0
     else
         # The framework logs an assertion for every malformed text; the report is what matters.
         grep -v 'JUCE Assertion' "$log" | tail -n 80
