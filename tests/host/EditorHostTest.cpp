@@ -24,18 +24,6 @@ struct HostedEditor : testing::TestWithParam<size_t>
     }
 };
 
-// The host's side of an open plug-in window, on the desktop as a top-level window.
-std::unique_ptr<juce::AudioProcessorEditor> open(juce::AudioPluginInstance& instance)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> window(instance.createEditorIfNeeded());
-    if (window != nullptr)
-    {
-        window->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        window->setVisible(true);
-    }
-    return window;
-}
-
 void pumpMessages(int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
@@ -51,7 +39,7 @@ TEST_P(HostedEditor, WindowOpensAtItsSizeAndKeepsItsLimitsAndShape)
 {
     auto instance = load();
     ASSERT_NE(instance, nullptr);
-    auto window = open(*instance);
+    auto window = plugin_host::openWindow(*instance);
     ASSERT_NE(window, nullptr);
     pumpMessages(50);
 
@@ -110,7 +98,7 @@ TEST_P(HostedEditor, OpensAndClosesFiftyTimesWhileAudioRuns)
 
     for (int i = 0; i < 50; ++i)
     {
-        auto window = open(*instance);
+        auto window = plugin_host::openWindow(*instance);
         ASSERT_NE(window, nullptr) << "opening " << i;
         pumpMessages(i % 10 == 0 ? 60 : 15); // long enough now and then for several timer ticks
         window.reset();

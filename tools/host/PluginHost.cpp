@@ -53,6 +53,17 @@ std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle, double
     return instance;
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window(instance.createEditorIfNeeded());
+    if (window != nullptr)
+    {
+        window->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        window->setVisible(true);
+    }
+    return window;
+}
+
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& identifier)
 {
     const auto hostId = vst3ParameterId(identifier);

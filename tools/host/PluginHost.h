@@ -22,6 +22,10 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
 // a value of that parameter.
 bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);
 
+// The host's side of the instance's window, on the desktop as a top-level window, as a DAW shows
+// it; null when the product has no window.
+std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioPluginInstance& instance);
+
 // Lets the message thread deliver what a hosted plug-in announced (latency, parameter changes);
 // call after prepareToPlay when the caller is the message thread.
 void settle();

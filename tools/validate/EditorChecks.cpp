@@ -25,17 +25,6 @@ void pump(int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
-std::unique_ptr<juce::AudioProcessorEditor> open(juce::AudioPluginInstance& instance)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> window(instance.createEditorIfNeeded());
-    if (window != nullptr)
-    {
-        window->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        window->setVisible(true);
-    }
-    return window;
-}
-
 // Processes noise on its own thread until destroyed, as a host's audio callback does.
 class AudioRunning
 {
@@ -111,7 +100,7 @@ public:
             for (int i = 0; i < times; ++i)
             {
                 noteStep("opening the window, time " + juce::String(i + 1));
-                auto window = open(instance);
+                auto window = plugin_host::openWindow(instance);
                 if (window == nullptr)
                 {
                     findings.fail("the window did not open, time " + juce::String(i + 1));
@@ -139,7 +128,7 @@ public:
 
     Outcome runWith(juce::AudioPluginInstance& instance, Context&) override
     {
-        auto window = open(instance);
+        auto window = plugin_host::openWindow(instance);
         if (window == nullptr)
             return {Outcome::Status::fail, "the window did not open"};
         pump(50);
@@ -187,7 +176,7 @@ public:
     {
         Findings findings;
         noteStep("opening the window before the first prepare");
-        auto window = open(instance);
+        auto window = plugin_host::openWindow(instance);
         if (window == nullptr)
             return {Outcome::Status::fail, "the window did not open before the first prepare"};
         pump(100);
