@@ -148,11 +148,9 @@ public:
 private:
     static bool openAndClose(juce::AudioPluginInstance& instance)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> window(instance.createEditorIfNeeded());
+        const auto window = plugin_host::openWindow(instance);
         if (window == nullptr)
             return false;
-        window->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        window->setVisible(true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         return true;
     }
