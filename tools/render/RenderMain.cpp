@@ -12,7 +12,8 @@ namespace
 constexpr const char* usage = R"(usage: telleran-render [options]
 
   --plugin P         the product: a .vst3 bundle path, or a product name such as "Body" or
-                     "Orvask Telleran Body" found in ~/.vst3 (default: Orvask Telleran Body)
+                     "Orvask Telleran Body" found in ~/.vst3, /usr/local/lib/vst3 or
+                     /usr/lib/vst3 (default: Orvask Telleran Body)
   --input FILE       the WAV or AIFF file to process; without it a built-in demo is rendered
   --output FILE      the processed file (default: next to the input, named after the product;
                      for the demo: render/demo-after.wav, with render/demo-before.wav beside it)
@@ -50,11 +51,13 @@ juce::File resolveBundle(const juce::String& plugin)
     if (asPath.exists() || plugin.endsWithIgnoreCase(".vst3"))
         return asPath;
 
-    const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3");
-    for (const auto& name : {plugin, "Orvask Telleran " + plugin})
-        if (const auto bundle = folder.getChildFile(name + ".vst3"); bundle.exists())
-            return bundle;
-    return folder.getChildFile(plugin + ".vst3");
+    // Where Linux hosts look for VST3 bundles: the user's folder first, then the system's.
+    const auto userFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3");
+    for (const auto& folder : {userFolder, juce::File("/usr/local/lib/vst3"), juce::File("/usr/lib/vst3")})
+        for (const auto& name : {plugin, "Orvask Telleran " + plugin})
+            if (const auto bundle = folder.getChildFile(name + ".vst3"); bundle.exists())
+                return bundle;
+    return userFolder.getChildFile(plugin + ".vst3");
 }
 
 bool parse(int argc, char** argv, Options& options, juce::String& error)

@@ -1,0 +1,50 @@
+# Where `cmake --install` (and so the Debian package) puts the products: the plug-in bundles in
+# the system plug-in folders every Linux host scans (lib/vst3 and lib/lv2, not the multiarch
+# library folder), the applications and the renderer on the PATH.
+
+# A package's folders must not depend on the umask of whoever builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The bundles and the standalone binaries are copied as files, which CMake's own --strip step
+# leaves alone; this strips what was just installed when a stripped install was asked for.
+function(telleran_install_strip path)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            file(GLOB_RECURSE objects \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\")
+            foreach(object IN LISTS objects)
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                    --remove-section=.comment --remove-section=.note \"\${object}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()")
+endfunction()
+
+# Command names with spaces are a nuisance on the PATH: the application "Orvask Telleran Body" is
+# installed as orvask-telleran-body.
+function(telleran_command_name product_name out)
+    string(TOLOWER "${product_name}" name)
+    string(REPLACE " " "-" name "${name}")
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+get_property(telleran_product_targets GLOBAL PROPERTY TELLERAN_PRODUCT_TARGETS)
+foreach(target IN LISTS telleran_product_targets)
+    get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+
+    # JUCE keeps each bundle's path as a generator expression of its own.
+    install(DIRECTORY "$<TARGET_GENEX_EVAL:${target}_VST3,$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+    telleran_install_strip("lib/vst3/${product_name}.vst3/*.so")
+
+    install(DIRECTORY "$<TARGET_GENEX_EVAL:${target}_LV2,$<TARGET_PROPERTY:${target}_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+    telleran_install_strip("lib/lv2/${product_name}.lv2/*.so")
+
+    telleran_command_name("${product_name}" command_name)
+    install(PROGRAMS "$<TARGET_FILE:${target}_Standalone>"
+        DESTINATION bin RENAME ${command_name})
+    telleran_install_strip("bin/${command_name}")
+endforeach()
+
+install(TARGETS telleran-render RUNTIME DESTINATION bin)
