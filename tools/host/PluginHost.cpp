@@ -13,6 +13,18 @@ juce::String vst3ParameterId(const juce::String& identifier)
 }
 } // namespace
 
+juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting)
+{
+    const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
+    const auto value = setting.fromFirstOccurrenceOf("=", false, false).trim();
+    auto* parameter = findParameter(processor, id);
+    if (parameter == nullptr)
+        return "unknown parameter '" + id + "' for " + processor.getName();
+    if (!setting.contains("=") || !setParameterFromText(*parameter, value))
+        return "'" + value + "' is not a value of parameter '" + id + "'";
+    return {};
+}
+
 void settle()
 {
     // A hosted plug-in reports a new latency through the host's message thread, as in a DAW.

@@ -26,6 +26,10 @@ bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::
 // it; null when the product has no window.
 std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioPluginInstance& instance);
 
+// Applies one "id=value" setting as a user would type it; returns what is wrong with it, or an
+// empty string once it is set.
+juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting);
+
 // Lets the message thread deliver what a hosted plug-in announced (latency, parameter changes);
 // call after prepareToPlay when the caller is the message thread.
 void settle();

@@ -161,16 +161,8 @@ int run(const Options& options)
         return fail(error);
 
     for (const auto& setting : options.settings)
-    {
-        const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
-        const auto value = setting.fromFirstOccurrenceOf("=", false, false).trim();
-        auto* parameter = plugin_host::findParameter(*instance, id);
-        if (parameter == nullptr)
-            return fail("unknown parameter '" + id + "' for " + instance->getName() +
-                        " (--list-parameters shows them)");
-        if (!setting.contains("=") || !plugin_host::setParameterFromText(*parameter, value))
-            return fail("'" + value + "' is not a value of parameter '" + id + "'");
-    }
+        if (const auto problem = plugin_host::applySetting(*instance, setting); problem.isNotEmpty())
+            return fail(problem + (problem.startsWith("unknown parameter") ? " (--list-parameters shows them)" : ""));
 
     if (options.listParameters)
     {
