@@ -7,9 +7,6 @@ set(TELLERAN_JUCE_CONFIG
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_PLUGINHOST_VST3=1
-    # The validation tool compares each product's LV2 bundle with its VST3 through the framework's
-    # own LV2 hosting.
-    JUCE_PLUGINHOST_LV2=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -17,6 +14,11 @@ set(TELLERAN_JUCE_CONFIG
     # and close windows see a leak in the release build too.
     JUCE_CHECK_MEMORY_LEAKS=1
     JUCE_LOG_ASSERTIONS=1)
+# The validation tool compares each product's LV2 bundle with its VST3 through the framework's own
+# LV2 hosting (Linux only: the Windows build makes VST3 bundles alone).
+if(NOT TELLERAN_WINDOWS_CROSS_BUILD)
+    list(APPEND TELLERAN_JUCE_CONFIG JUCE_PLUGINHOST_LV2=1)
+endif()
 
 # A static library of JUCE modules: position-independent, hidden symbols, the modules' compile
 # definitions and include directories re-exported, the modules themselves linked privately.

@@ -12,14 +12,22 @@ set(TELLERAN_PRODUCTS
 
 set(TELLERAN_LV2_URI_BASE "https://orvask.example/lv2/telleran")
 
+# Linux gets every format; Windows the VST3 the products are made for (JUCE's LV2 build step runs
+# the built module, which a cross-build cannot).
+if(TELLERAN_WINDOWS_CROSS_BUILD)
+    set(TELLERAN_FORMATS VST3)
+else()
+    set(TELLERAN_FORMATS VST3 LV2 Standalone)
+endif()
+
 function(telleran_add_product target variant code name slug)
     juce_add_plugin(${target}
         PRODUCT_NAME "${name}"
-        COMPANY_NAME "Orvask"
-        VERSION "1.0"
+        COMPANY_NAME "${TELLERAN_COMPANY}"
+        VERSION "${TELLERAN_VERSION}"
         PLUGIN_MANUFACTURER_CODE Vqtn
         PLUGIN_CODE ${code}
-        FORMATS VST3 LV2 Standalone
+        FORMATS ${TELLERAN_FORMATS}
         VST3_CATEGORIES Fx
         LV2URI "${TELLERAN_LV2_URI_BASE}-${slug}"
         IS_SYNTH FALSE
@@ -37,6 +45,16 @@ function(telleran_add_product target variant code name slug)
     # its settings check; the wrapper targets see it through the shared code's public definitions.
     target_compile_definitions(${target} PUBLIC "JucePlugin_LV2URI=\"${TELLERAN_LV2_URI_BASE}-${slug}\"")
     target_link_libraries(${target} PRIVATE telleran_processor telleran_editor telleran_juce)
+
+    # The framework's CMake gives only applications a version resource; the Windows module gets ours.
+    if(TELLERAN_WINDOWS_CROSS_BUILD)
+        set(TELLERAN_PRODUCT_NAME "${name}")
+        string(REPLACE "." "," TELLERAN_VERSION_NUMBERS "${TELLERAN_VERSION}")
+        set(TELLERAN_VERSION_NUMBERS "${TELLERAN_VERSION_NUMBERS},0,0")
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionInfo.rc @ONLY)
+        target_sources(${target}_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionInfo.rc)
+    endif()
 endfunction()
 
 foreach(product IN LISTS TELLERAN_PRODUCTS)

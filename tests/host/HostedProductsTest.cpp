@@ -194,6 +194,7 @@ TEST_P(HostedProduct, ShapesAudioAsItsSectionDoes)
     EXPECT_NEAR(audio.getSample(1, 40000), product().expected, tolerance);
 }
 
+#if TELLERAN_HOST_TESTS_LV2
 TEST_P(HostedProduct, Lv2DescriptionIsReadableAndListsTheSameParameters)
 {
     const juce::File lv2Bundle(productLv2Bundles[GetParam()]);
@@ -223,6 +224,7 @@ TEST_P(HostedProduct, Lv2DescriptionIsReadableAndListsTheSameParameters)
         expected.add(p.name);
     EXPECT_EQ(labels, expected) << labels.joinIntoString(", ");
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, HostedProduct, testing::Range<size_t>(0, hosted::products().size()),
                          nameOf);

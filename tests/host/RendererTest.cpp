@@ -104,6 +104,7 @@ TEST_F(RendererTest, ListsTheProductsParameters)
     EXPECT_TRUE(run.output.contains("Body Enabled = On")) << run.output;
 }
 
+#if !JUCE_WINDOWS // a user's folder is reached through HOME here
 TEST_F(RendererTest, FindsAnInstalledProductByItsName)
 {
     // A user's plug-in folder holding the full chain and the Tape product.
@@ -130,6 +131,7 @@ TEST_F(RendererTest, FindsAnInstalledProductByItsName)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(after.existsAsFile());
 }
+#endif
 
 TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
 {

@@ -11,6 +11,17 @@ juce::String vst3ParameterId(const juce::String& identifier)
     const auto hash = static_cast<juce::uint32>(identifier.hashCode()) & 0x7fffffffu;
     return juce::String(hash);
 }
+
+// What the framework's VST3 hosting opens: the bundle folder, except on Windows, where it takes
+// only the module file inside it (a host's folder scan finds that file).
+juce::File hostedModule(const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+#endif
+    return bundle;
+}
 } // namespace
 
 juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting)
@@ -38,7 +49,7 @@ juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle)
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     if (bundle.exists())
-        format.findAllTypesForFile(found, bundle.getFullPathName());
+        format.findAllTypesForFile(found, hostedModule(bundle).getFullPathName());
     return found;
 }
 

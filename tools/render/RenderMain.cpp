@@ -6,14 +6,17 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <vector>
 
 namespace
 {
 constexpr const char* usage = R"(usage: telleran-render [options]
 
   --plugin P         the product: a .vst3 bundle path, or a product name such as "Body" or
-                     "Orvask Telleran Body" found in ~/.vst3, /usr/local/lib/vst3 or
-                     /usr/lib/vst3 (default: Orvask Telleran Body)
+                     "Orvask Telleran Body" found in the VST3 folders hosts scan (Linux:
+                     ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3; Windows: the user's
+                     Programs\Common\VST3 in Local AppData, then
+                     C:\Program Files\Common Files\VST3) (default: Orvask Telleran Body)
   --input FILE       the WAV or AIFF file to process; without it a built-in demo is rendered
   --output FILE      the processed file (default: next to the input, named after the product;
                      for the demo: render/demo-after.wav, with render/demo-before.wav beside it)
@@ -45,19 +48,30 @@ int fail(const juce::String& message, int code = exitFailure)
     return code;
 }
 
+// Where hosts look for VST3 bundles: the user's folder first, then the system's.
+std::vector<juce::File> vst3Folders()
+{
+#if JUCE_WINDOWS
+    return {juce::File::getSpecialLocation(juce::File::windowsLocalAppData).getChildFile("Programs\\Common\\VST3"),
+            juce::File::getSpecialLocation(juce::File::globalApplicationsDirectory).getChildFile("Common Files\\VST3")};
+#else
+    return {juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3"),
+            juce::File("/usr/local/lib/vst3"), juce::File("/usr/lib/vst3")};
+#endif
+}
+
 juce::File resolveBundle(const juce::String& plugin)
 {
     const auto asPath = juce::File::getCurrentWorkingDirectory().getChildFile(plugin);
     if (asPath.exists() || plugin.endsWithIgnoreCase(".vst3"))
         return asPath;
 
-    // Where Linux hosts look for VST3 bundles: the user's folder first, then the system's.
-    const auto userFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".vst3");
-    for (const auto& folder : {userFolder, juce::File("/usr/local/lib/vst3"), juce::File("/usr/lib/vst3")})
+    const auto folders = vst3Folders();
+    for (const auto& folder : folders)
         for (const auto& name : {plugin, "Orvask Telleran " + plugin})
             if (const auto bundle = folder.getChildFile(name + ".vst3"); bundle.exists())
                 return bundle;
-    return userFolder.getChildFile(plugin + ".vst3");
+    return folders.front().getChildFile(plugin + ".vst3");
 }
 
 bool parse(int argc, char** argv, Options& options, juce::String& error)

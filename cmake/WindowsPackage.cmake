@@ -1,0 +1,31 @@
+# The zip a Windows user unpacks (`cmake --build <dir> --target windows-package`): the six VST3
+# bundles under VST3\, the renderer, and INSTALL.txt on where the bundles go.
+set(package_name "Orvask-Telleran-${TELLERAN_VERSION}-windows-x64")
+set(TELLERAN_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${package_name}.zip)
+
+get_property(telleran_product_targets GLOBAL PROPERTY TELLERAN_PRODUCT_TARGETS)
+set(bundles "")
+set(bundle_targets "")
+set(TELLERAN_BUNDLE_LIST "")
+foreach(target IN LISTS telleran_product_targets)
+    get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+    list(APPEND bundles "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    list(APPEND bundle_targets ${target}_VST3)
+    string(APPEND TELLERAN_BUNDLE_LIST "    ${product_name}.vst3\n")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/INSTALL.txt.in ${PROJECT_BINARY_DIR}/package/INSTALL.txt @ONLY)
+
+add_custom_command(OUTPUT ${TELLERAN_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND}
+        -DSTAGE=${PROJECT_BINARY_DIR}/package/${package_name}
+        -DZIP=${TELLERAN_WINDOWS_ZIP}
+        "-DBUNDLES=${bundles}"
+        -DRENDERER=$<TARGET_FILE:telleran-render>
+        -DINSTALL_TEXT=${PROJECT_BINARY_DIR}/package/INSTALL.txt
+        -DSTRIP=${CMAKE_STRIP}
+        -P ${PROJECT_SOURCE_DIR}/cmake/windows/MakeZip.cmake
+    DEPENDS ${bundle_targets} telleran-render
+        ${PROJECT_BINARY_DIR}/package/INSTALL.txt ${PROJECT_SOURCE_DIR}/cmake/windows/MakeZip.cmake
+    COMMENT "Packing ${package_name}.zip"
+    VERBATIM)
+add_custom_target(windows-package DEPENDS ${TELLERAN_WINDOWS_ZIP})

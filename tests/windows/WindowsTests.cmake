@@ -1,0 +1,34 @@
+# Tests only the Windows build has (label "windows"): every product's render under Wine against the
+# same render through the Linux build's bundle. Both run the same arithmetic; the two C runtimes'
+# maths functions (tanh, exp, pow) may round their last bit differently, so the comparison allows
+# differences far below audibility.
+set(TELLERAN_LINUX_BUILD_DIR ${PROJECT_SOURCE_DIR}/build CACHE PATH
+    "The Linux build whose renders the Windows bundles are compared with")
+set(render_tolerance 1e-5) # -100 dBFS
+
+# Each product's amounts at 0.7; the full chain also drives its limiter.
+set(settings_TelleranBody --set weight=0.7)
+set(settings_TelleranTape --set heat=0.7)
+set(settings_TelleranSheen --set air=0.7)
+set(settings_TelleranAttack --set punch=0.7)
+set(settings_TelleranDensity --set ignite=0.7)
+set(settings_TelleranMaster --set weight=0.7 --set ignite=0.7 --set heat=0.7 --set air=0.7 --set punch=0.7
+    --set in=3 --set limiter_enabled=On)
+
+get_property(product_targets GLOBAL PROPERTY TELLERAN_PRODUCT_TARGETS)
+foreach(target IN LISTS product_targets)
+    get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+    add_test(NAME Windows.RenderMatchesLinux.${target}
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/render-matches-linux.sh
+            $<TARGET_FILE:telleran-render>
+            "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+            ${TELLERAN_LINUX_BUILD_DIR}/tools/telleran-render
+            "${TELLERAN_LINUX_BUILD_DIR}/source/${target}_artefacts/Release/VST3/${product_name}.vst3"
+            ${render_tolerance}
+            ${settings_${target}})
+    set_tests_properties(Windows.RenderMatchesLinux.${target} PROPERTIES
+        LABELS windows
+        SKIP_RETURN_CODE 77
+        TIMEOUT 300
+        ENVIRONMENT "${TELLERAN_WINE_ENVIRONMENT}")
+endforeach()
