@@ -35,5 +35,5 @@ if [ $run_tests -eq 1 ]; then
         wineserver --wait
     fi
     cd "$build_dir"
-    env -u DISPLAY ctest -L windows --output-on-failure --timeout 600
+    env -u DISPLAY ctest -L windows -j2 --output-on-failure --timeout 600
 fi

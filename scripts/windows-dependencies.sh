@@ -24,7 +24,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev wine wine64 dpkg-dev zip cmake ninja-build ccache)
+          libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build ccache python3
+          # the window tests run under Wine on a virtual display
+          xvfb xauth)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

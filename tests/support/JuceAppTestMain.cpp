@@ -31,5 +31,9 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     juce::JUCEApplicationBase::createInstance = &createApplication;
+#if JUCE_WINDOWS
+    return juce::JUCEApplicationBase::main(); // the framework reads the command line itself there
+#else
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+#endif
 }
