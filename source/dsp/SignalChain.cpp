@@ -42,22 +42,11 @@ void cleanInput(float* const* channels, int numChannels, int numSamples) noexcep
 }
 } // namespace
 
-namespace
-{
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int channels)
-{
-    return std::make_unique<juce::dsp::Oversampling<float>>(
-        static_cast<size_t>(channels), static_cast<size_t>(oversamplingStages),
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-}
-} // namespace
-
 int SignalChain::oversamplingLatency()
 {
-    // The whole-sample delay that rounds the latency up is set when processing is initialised.
-    auto oversampler = makeOversampler(1);
-    oversampler->initProcessing(1);
-    return juce::roundToInt(oversampler->getLatencyInSamples());
+    Oversampler oversampler;
+    oversampler.prepare(1, 1);
+    return oversampler.getLatencySamples();
 }
 
 void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels,
@@ -66,11 +55,9 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
     maxBlock = std::max(1, maximumExpectedSamplesPerBlock);
     oversamplerChannels = std::clamp(numChannels, 1, maxChannels);
 
-    oversampler.reset();
-    oversampler = makeOversampler(oversamplerChannels);
-    oversampler->initProcessing(static_cast<size_t>(maxBlock));
-    oversampler->reset();
-    latencySamples = juce::roundToInt(oversampler->getLatencyInSamples());
+    oversampler.prepare(oversamplerChannels, maxBlock);
+    latencySamples = oversampler.getLatencySamples();
+    prepared = true;
 
     channelStates = {};
 
@@ -122,7 +109,7 @@ void SignalChain::prepare(double sampleRate, int maximumExpectedSamplesPerBlock,
 float SignalChain::processChunk(float* const* channels, int numChannels, int numSamples,
                                 const ChainControls& controls)
 {
-    if (oversampler == nullptr || numSamples <= 0)
+    if (!prepared || numSamples <= 0)
         return 0.0f;
 
     juce::ScopedNoDenormals noDenormals;
@@ -135,12 +122,9 @@ float SignalChain::processChunk(float* const* channels, int numChannels, int num
         slotSmoothers[s].setTargetValue(controls.slotTargets[s]);
     updateLimiterSettings(controls);
 
-    juce::dsp::AudioBlock<float> chunk(channels, static_cast<size_t>(chainChannels),
-                                       static_cast<size_t>(frames));
-    auto up = oversampler->processSamplesUp(juce::dsp::AudioBlock<const float>(chunk))
-                  .getSubsetChannelBlock(0, static_cast<size_t>(chainChannels));
-    runSections(up);
-    oversampler->processSamplesDown(chunk);
+    oversampler.processUp(channels, chainChannels, frames);
+    runSections(chainChannels, Oversampler::factor * frames);
+    oversampler.processDown(channels, chainChannels, frames);
 
     if (!limiterActive)
         return 0.0f;
@@ -171,18 +155,15 @@ void SignalChain::updateLimiterSettings(const ChainControls& controls)
     limiter.resetMeters();
 }
 
-void SignalChain::runSections(juce::dsp::AudioBlock<float>& block) noexcept
+void SignalChain::runSections(int numChannels, int numFrames) noexcept
 {
-    const int numFrames = static_cast<int>(block.getNumSamples());
-    const int numChannels = static_cast<int>(block.getNumChannels());
-
     for (int start = 0; start < numFrames; start += framesPerPass)
     {
         const int frames = std::min(framesPerPass, numFrames - start);
         computeTerms(frames);
         // Channels are independent, so each can run the whole pass on its own.
         for (int k = 0; k < numChannels; ++k)
-            runChannel(k, block.getChannelPointer(static_cast<size_t>(k)) + start, frames);
+            runChannel(k, oversampler.oversampled(k) + start, frames);
     }
 }
 

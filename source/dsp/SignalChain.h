@@ -5,6 +5,7 @@
 #include "ChainSlots.h"
 #include "ChannelState.h"
 #include "DensitySection.h"
+#include "Oversampler.h"
 #include "SheenSection.h"
 #include "TapeSection.h"
 #include "limiter/LimiterEngine.h"
@@ -37,8 +38,8 @@ public:
     // Rebuilds everything for a new rate and block size and snaps the smoothers to `controls`.
     void prepare(double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels, bool withLimiter,
                  const ChainControls& controls);
-    void release() noexcept { oversampler.reset(); }
-    bool isPrepared() const noexcept { return oversampler != nullptr; }
+    void release() noexcept { prepared = false; }
+    bool isPrepared() const noexcept { return prepared; }
 
     int getLatencySamples() const noexcept { return latencySamples; }
     // The latency every prepare reports: the oversampler's, which depends on neither the rate nor
@@ -82,12 +83,13 @@ private:
     };
 
     void updateLimiterSettings(const ChainControls& controls);
-    void runSections(juce::dsp::AudioBlock<float>& block) noexcept;
+    void runSections(int numChannels, int numFrames) noexcept;
     void computeTerms(int frames) noexcept;
     void runChannel(int channel, float* samples, int frames) noexcept;
     void runLimiter(float* const* channels, int numChannels, int numSamples);
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    Oversampler oversampler;
+    bool prepared = false;
     int oversamplerChannels = 0;
     int maxBlock = 1;
     int latencySamples = 0;

@@ -133,11 +133,13 @@ void registerProducts()
 }
 
 void registerEditorBenchmarks(); // EditorBenchmark.cpp
+void registerHostedBenchmarks(); // HostedBenchmark.cpp
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     registerProducts();
+    registerHostedBenchmarks();
     registerEditorBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
