@@ -93,3 +93,19 @@ TEST(Tanh, BlocksOfAnyLengthAndInPlace)
         }
     }
 }
+
+TEST(Tanh, BlocksGiveTheSameBitsAsSingleValuesAtTheEdges)
+{
+    // Blocks of eight or more may take another instruction set's path than single values do.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> edges{0.0f,     -0.0f,  1.0e-45f, -1.0e-40f, 1.0e-8f, 9.99f,   10.0f,   10.01f,
+                                   -10.01f,  1.0e30f, inf,      -inf,      0.5f,    -0.75f,  3.0e-3f, 19.0f,
+                                   std::numeric_limits<float>::quiet_NaN(),  -1.0e-30f, 2.0f, -2.0f};
+    std::vector<float> out(edges.size());
+    tanhBlock(edges.data(), out.data(), static_cast<int>(edges.size()));
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        const float single = tanhFloat(edges[i]);
+        EXPECT_EQ(std::memcmp(&single, &out[i], sizeof single), 0) << edges[i];
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelState.h"
+#include "Lanes.h"
 #include "OnePole.h"
 
 #include <algorithm>
@@ -96,7 +97,21 @@ struct AttackSection
         state.attackSlow = local.attackSlow;
         state.attackLevel = local.attackLevel;
 
-        for (int i = 0; i < count; ++i)
+        // Four frames at a time in vector lanes, the same arithmetic as one at a time.
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto f = FrameLanes::gather(frames + i);
+            const lanes::F4 g = gain(f, lanes::load(fast + i), lanes::load(slow + i), lanes::load(level + i),
+                                     lanes::abs(lanes::load(x + i)));
+            const lanes::F4 v = lanes::load(y + i);
+            const lanes::F4 running = lanes::lessThan(
+                lanes::make(runs[i] ? 0.0f : 1.0f, runs[i + 1] ? 0.0f : 1.0f, runs[i + 2] ? 0.0f : 1.0f,
+                            runs[i + 3] ? 0.0f : 1.0f),
+                lanes::splat(0.5f));
+            lanes::store(y + i, lanes::select(running, v * g, v));
+        }
+        for (; i < count; ++i)
         {
             const float g = gain(frames[i], fast[i], slow[i], level[i], std::abs(x[i]));
             y[i] = runs[i] ? y[i] * g : y[i];
@@ -112,28 +127,46 @@ private:
         state.attackLevel += (std::abs(x) - state.attackLevel) * attackLevelCoeff;
     }
 
-    // fast and slow are the envelopes after this sample's update; U is the level envelope before it.
-    static float gain(const Frame& f, float fast, float slow, float U, float P) noexcept
+    // Four frames' terms, one frame per lane.
+    struct FrameLanes
     {
+        lanes::F4 C, E, S, Z, Zs, c5, c22, soften, loudTerm;
+
+        static FrameLanes gather(const Frame* f) noexcept
+        {
+            const auto of = [f](float Frame::*field) {
+                return lanes::make(f[0].*field, f[1].*field, f[2].*field, f[3].*field);
+            };
+            return {of(&Frame::C),  of(&Frame::E),   of(&Frame::S),      of(&Frame::Z),       of(&Frame::Zs),
+                    of(&Frame::c5), of(&Frame::c22), of(&Frame::soften), of(&Frame::loudTerm)};
+        }
+    };
+
+    // fast and slow are the envelopes after this sample's update; U is the level envelope before it.
+    // Written once for one frame (V = float) and for four (V = lanes::F4): the order of the
+    // operations is the one the sound was tuned with, and both must keep it.
+    template <typename F, typename V> static V gain(const F& f, V fast, V slow, V U, V P) noexcept
+    {
+        using lanes::clamp;
+        using lanes::max;
+        using lanes::min;
         // Allowed past 1 so that the sharpest onsets reach the Tx term.
-        const float T = std::clamp((fast - slow) / (slow + 0.04f), 0.0f, 1.2f);
-        const float Tx = std::max(T - 0.65f, 0.0f);
+        const V T = clamp((fast - slow) / (slow + 0.04f), 0.0f, 1.2f);
+        const V Tx = max(T - 0.65f, 0.0f);
 
-        const float W = std::clamp((0.068f - U) / 0.019f, 0.0f, 1.0f);
-        const float Yq = std::clamp((0.033f - U) / 0.02f, 0.0f, 1.0f);
-        const float X = std::clamp((U - 0.16f) / 0.055f, 0.0f, 1.0f);
+        const V W = clamp((0.068f - U) / 0.019f, 0.0f, 1.0f);
+        const V Yq = clamp((0.033f - U) / 0.02f, 0.0f, 1.0f);
+        const V X = clamp((U - 0.16f) / 0.055f, 0.0f, 1.0f);
 
-        const float R = std::clamp((P - 0.42f) / 0.1f, 0.0f, 1.0f);
-        const float Q = std::clamp((P - 0.435f) / 0.055f, 0.0f, 1.0f);
-        const float G1 =
-            std::clamp((0.48f - P) / 0.045f, 0.0f, 1.0f) * std::clamp((P - 0.3f) / 0.1f, 0.0f, 1.0f);
-        const float G2 = std::clamp((P - 0.32f) / 0.12f, 0.0f, 1.0f);
+        const V R = clamp((P - 0.42f) / 0.1f, 0.0f, 1.0f);
+        const V Q = clamp((P - 0.435f) / 0.055f, 0.0f, 1.0f);
+        const V G1 = clamp((0.48f - P) / 0.045f, 0.0f, 1.0f) * clamp((P - 0.3f) / 0.1f, 0.0f, 1.0f);
+        const V G2 = clamp((P - 0.32f) / 0.12f, 0.0f, 1.0f);
 
-        const float boost =
-            f.C * (0.016f + 1.65f * T * (1.0f - f.Zs)) + f.Z * f.c5 * (Tx * Tx) +
-            (1.0f - 0.78f * f.S * Q * W) * f.c22 * R * std::min(2.0f * T, 1.0f) * ((1.0f - W) * f.Zs + f.Z) +
-            0.65f * f.C * f.S * Yq * G1;
-        const float over = std::max(boost - 0.55f, 0.0f);
+        const V boost = f.C * (0.016f + 1.65f * T * (1.0f - f.Zs)) + f.Z * f.c5 * (Tx * Tx) +
+                        (1.0f - 0.78f * f.S * Q * W) * f.c22 * R * min(2.0f * T, 1.0f) * ((1.0f - W) * f.Zs + f.Z) +
+                        0.65f * f.C * f.S * Yq * G1;
+        const V over = max(boost - 0.55f, 0.0f);
         return 1.0f + boost - f.soften * (over * over) / (over + 0.24f) + f.loudTerm * X * G2;
     }
 };

@@ -229,8 +229,61 @@ inline F4 awayFromZero(F4 v) noexcept
     return either(lessThan(v, splat(-1.0e-8f)), greaterThan(v, splat(1.0e-8f)));
 }
 
+// A plain float in an expression with lanes stands for itself in every lane, so one expression
+// serves both the plain and the vector code.
+inline F4 operator+(F4 a, float b) noexcept
+{
+    return a + splat(b);
+}
+inline F4 operator+(float a, F4 b) noexcept
+{
+    return splat(a) + b;
+}
+inline F4 operator-(F4 a, float b) noexcept
+{
+    return a - splat(b);
+}
+inline F4 operator-(float a, F4 b) noexcept
+{
+    return splat(a) - b;
+}
+inline F4 operator*(F4 a, float b) noexcept
+{
+    return a * splat(b);
+}
+inline F4 operator*(float a, F4 b) noexcept
+{
+    return splat(a) * b;
+}
+inline F4 operator/(F4 a, float b) noexcept
+{
+    return a / splat(b);
+}
+inline F4 max(F4 a, float b) noexcept
+{
+    return max(a, splat(b));
+}
+inline F4 min(F4 a, float b) noexcept
+{
+    return min(a, splat(b));
+}
+
+// The same names for plain floats, with the standard library's meaning.
+inline float max(float a, float b) noexcept
+{
+    return std::max(a, b);
+}
+inline float min(float a, float b) noexcept
+{
+    return std::min(a, b);
+}
+inline float abs(float a) noexcept
+{
+    return std::abs(a);
+}
+
 // std::clamp(v, lo, hi) for lo <= hi: max first, then min, as the standard library does it.
-inline F4 clamp(F4 v, F4 lo, F4 hi) noexcept
+template <typename V> inline V clamp(V v, float lo, float hi) noexcept
 {
     return min(max(v, lo), hi);
 }

@@ -51,24 +51,49 @@ Oversampler::Branches design(float width, float level)
 const F4 directLanes = lanes::lessThan(lanes::make(0.0f, 1.0f, 0.0f, 1.0f), lanes::splat(0.5f));
 const F4 firstChannelLanes = lanes::lessThan(lanes::make(0.0f, 0.0f, 1.0f, 1.0f), lanes::splat(0.5f));
 
+// How many allpass sections each branch has: known when compiling for the designs the chain uses,
+// so the sections unroll and their states stay in registers; any other design runs the same loop
+// with counts known only at run time.
+template <int Delayed, int Direct> struct FixedCounts
+{
+    static constexpr int delayed = Delayed, direct = Direct;
+};
+struct RuntimeCounts
+{
+    int delayed, direct;
+};
+
+template <typename Body> void withCounts(const Oversampler::Branches& b, Body body)
+{
+    const auto is = [&b](int delayed, int direct) { return b.delayedCount == delayed && b.directCount == direct; };
+    if (is(3, 4))
+        body(FixedCounts<3, 4>{});
+    else if (is(3, 3))
+        body(FixedCounts<3, 3>{});
+    else if (is(2, 3))
+        body(FixedCounts<2, 3>{});
+    else if (is(2, 2))
+        body(FixedCounts<2, 2>{});
+    else
+        body(RuntimeCounts{b.delayedCount, b.directCount});
+}
+
 // One sample of both branches of both channels through the allpass sections
 //     out = alpha * in + state;  state = in - alpha * out
 // in the framework's order. The direct branch may have one section more: the delayed lanes pass it.
-inline F4 allpasses(const Oversampler::Branches& b, F4* state, F4 x) noexcept
+template <typename Counts> inline F4 allpasses(const Counts& counts, const F4* alpha, F4* state, F4 x) noexcept
 {
     int n = 0;
-    for (; n < b.delayedCount; ++n)
+    for (; n < counts.delayed; ++n)
     {
-        const F4 alpha = b.alpha[static_cast<size_t>(n)];
-        const F4 out = alpha * x + state[n];
-        state[n] = x - alpha * out;
+        const F4 out = alpha[n] * x + state[n];
+        state[n] = x - alpha[n] * out;
         x = out;
     }
-    for (; n < b.directCount; ++n)
+    for (; n < counts.direct; ++n)
     {
-        const F4 alpha = b.alpha[static_cast<size_t>(n)];
-        const F4 out = alpha * x + state[n];
-        state[n] = x - alpha * out;
+        const F4 out = alpha[n] * x + state[n];
+        state[n] = x - alpha[n] * out;
         x = lanes::select(directLanes, out, x);
     }
     return x;
@@ -142,13 +167,17 @@ void Oversampler::up(Stage& stage, const float* const* input, int numChannels, i
     const float* in0 = input[0];
     const float* in1 = second ? input[1] : input[0];
     float* out0 = stage.buffer[0].data();
-    float* out1 = second ? stage.buffer[1].data() : scratchPairs.data();
+    float* out1 = second ? stage.buffer[1].data() : nullptr;
     auto state = stage.upState;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const F4 x = allpasses(stage.up, state.data(), lanes::make(in0[i], in0[i], in1[i], in1[i]));
-        lanes::storePairs(out0 + 2 * i, second ? out1 + 2 * i : out1, x);
-    }
+    withCounts(stage.up, [&](auto counts) {
+        std::array<F4, maxBranchStages> s = state; // a local copy the compiler can keep in registers
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const F4 x = allpasses(counts, stage.up.alpha.data(), s.data(), lanes::make(in0[i], in0[i], in1[i], in1[i]));
+            lanes::storePairs(out0 + 2 * i, second ? out1 + 2 * i : scratchPairs.data(), x);
+        }
+        state = s;
+    });
     if (!second)
         for (size_t n = 0; n < state.size(); ++n)
             state[n] = lanes::select(firstChannelLanes, state[n], stage.upState[n]);
@@ -163,15 +192,21 @@ void Oversampler::down(Stage& stage, float* const* output, int numChannels, int 
     const float* in1 = second ? stage.buffer[1].data() : in0;
     auto state = stage.downState;
     F4 previous = stage.downDelay; // each channel's last delayed-branch output, in its direct lane
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const F4 x = allpasses(stage.down, state.data(), lanes::loadPairs(in0 + 2 * i, in1 + 2 * i));
-        const F4 out = (previous + x) * lanes::splat(0.5f);
-        output[0][i] = lanes::lane<0>(out);
-        if (second)
-            output[1][i] = lanes::lane<2>(out);
-        previous = lanes::oddLanesTwice(x);
-    }
+    withCounts(stage.down, [&](auto counts) {
+        std::array<F4, maxBranchStages> s = state;
+        F4 last = previous;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const F4 x = allpasses(counts, stage.down.alpha.data(), s.data(), lanes::loadPairs(in0 + 2 * i, in1 + 2 * i));
+            const F4 out = (last + x) * lanes::splat(0.5f);
+            output[0][i] = lanes::lane<0>(out);
+            if (second)
+                output[1][i] = lanes::lane<2>(out);
+            last = lanes::oddLanesTwice(x);
+        }
+        state = s;
+        previous = last;
+    });
     if (!second)
     {
         for (size_t n = 0; n < state.size(); ++n)

@@ -10,3 +10,9 @@ void tanhBlock(const float* in, float* out, int count) noexcept;
 
 // One value; the same bits as tanhBlock gives for it.
 float tanhFloat(float x) noexcept;
+
+#if TELLERAN_TANH_AVX2
+// tanhBlock's values for in[0 .. n), n the largest multiple of 8 not above count, with AVX2
+// instructions; returns n. Only for processors that have AVX2.
+int tanhBlockAvx2(const float* in, float* out, int count) noexcept;
+#endif

@@ -1,6 +1,7 @@
 // Cost of the audio path at 48 kHz, stereo, 512-sample blocks. "realtime" is seconds of audio
 // processed per second of CPU; the oversampler alone (up and down, nothing between) is the floor
 // the products are measured against.
+#include "dsp/Oversampler.h"
 #include "processor/PyrelleFinish.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,23 @@ void oversamplerFloor(benchmark::State& state)
     reportRealtime(state);
 }
 
+// Ours, the same arithmetic with its filters in vector lanes.
+void ownOversampler(benchmark::State& state)
+{
+    Oversampler oversampler;
+    oversampler.prepare(channels, blockSize);
+    auto buffer = programme();
+    const auto source = buffer;
+    for (auto _ : state)
+    {
+        oversampler.processUp(buffer.getArrayOfReadPointers(), channels, blockSize);
+        oversampler.processDown(buffer.getArrayOfWritePointers(), channels, blockSize);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        buffer.makeCopyOf(source, true);
+    }
+    reportRealtime(state);
+}
+
 void setAmounts(PyrelleFinish& processor, float amount, bool limiter)
 {
     for (auto* p : processor.getParameters())
@@ -93,7 +111,8 @@ double fastest(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-BENCHMARK(oversamplerFloor)->Name("Oversampler only (floor)")->ComputeStatistics("min", fastest);
+BENCHMARK(oversamplerFloor)->Name("Framework oversampler only (floor)")->ComputeStatistics("min", fastest);
+BENCHMARK(ownOversampler)->Name("Our oversampler only")->ComputeStatistics("min", fastest);
 
 // What the editor's feed adds to every chunk, on its own.
 void analysisFeedAlone(benchmark::State& state)
@@ -132,6 +151,23 @@ void registerProducts()
         }
 }
 
+// For a rate the fastest repetition has the largest value, not the smallest one the "min" row
+// keeps for every figure; there the real-time factor is worked out from the fastest time instead.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        auto adjusted = runs;
+        for (auto& run : adjusted)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && run.cpu_accumulated_time > 0.0)
+                if (auto it = run.counters.find("realtime"); it != run.counters.end())
+                    it->second = benchmark::Counter(static_cast<double>(run.iterations) * blockSize / sampleRate /
+                                                    run.cpu_accumulated_time);
+        ConsoleReporter::ReportRuns(adjusted);
+    }
+};
+
 void registerEditorBenchmarks(); // EditorBenchmark.cpp
 void registerHostedBenchmarks(); // HostedBenchmark.cpp
 
@@ -144,7 +180,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
