@@ -1,8 +1,11 @@
 // The renderer as a user runs it: exit codes, messages and the files it writes.
 #include "HostedProducts.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstring>
 
 namespace
 {
@@ -33,9 +36,98 @@ Run render(juce::StringArray arguments, const juce::File& home = {})
     juce::ChildProcess process;
     if (!process.start(arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {-1, "could not start"};
-    const auto output = process.readAllProcessOutput();
+    // Windows writes its line ends as CR LF; a lone CR would be a progress line.
+    const auto output = process.readAllProcessOutput().replace("\r\n", "\n");
     process.waitForProcessToFinish(60000);
     return {static_cast<int>(process.getExitCode()), output};
+}
+
+// Tones and noise, the same for a given seed: material on which a misplaced sample shows.
+juce::AudioBuffer<float> material(int channels, int length, int seed)
+{
+    juce::Random random(seed);
+    juce::AudioBuffer<float> audio(channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample(c, i,
+                            0.5f * std::sin(0.01f * static_cast<float>((c + 1) * i)) +
+                                0.3f * (random.nextFloat() - 0.5f));
+    return audio;
+}
+
+void writeAudio(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 32)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(file.createOutputStream().release(), rate,
+                            static_cast<unsigned>(audio.getNumChannels()), bits, {}, 0));
+    ASSERT_NE(writer, nullptr) << file.getFullPathName();
+    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()));
+}
+
+juce::AudioBuffer<float> readAudio(const juce::File& file, double* rate = nullptr)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels),
+                                   static_cast<int>(reader->lengthInSamples));
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    if (rate != nullptr)
+        *rate = reader->sampleRate;
+    return audio;
+}
+
+// What the renderer must write for `input`: the whole file through a fresh instance in one pass.
+juce::AudioBuffer<float> renderInOnePass(const juce::File& product, const juce::StringArray& settings,
+                                         const juce::File& input, int block)
+{
+    juce::String error;
+    auto instance = plugin_host::load(product, 48000.0, block, error);
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    for (const auto& setting : settings)
+        EXPECT_EQ(plugin_host::applySetting(*instance, setting), "");
+
+    double rate = 0.0;
+    auto audio = readAudio(input, &rate);
+    const auto layout =
+        audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add(layout);
+    buses.outputBuses.add(layout);
+    EXPECT_TRUE(instance->setBusesLayout(buses));
+    plugin_host::render(*instance, audio, rate, block);
+    return audio;
+}
+
+testing::AssertionResult sameBits(const juce::AudioBuffer<float>& actual,
+                                  const juce::AudioBuffer<float>& expected)
+{
+    if (actual.getNumChannels() != expected.getNumChannels() ||
+        actual.getNumSamples() != expected.getNumSamples())
+        return testing::AssertionFailure()
+               << actual.getNumChannels() << " x " << actual.getNumSamples() << " samples, expected "
+               << expected.getNumChannels() << " x " << expected.getNumSamples();
+    for (int c = 0; c < actual.getNumChannels(); ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            if (std::memcmp(actual.getReadPointer(c, i), expected.getReadPointer(c, i), sizeof(float)) != 0)
+                return testing::AssertionFailure()
+                       << "channel " << c << " sample " << i << ": " << actual.getSample(c, i)
+                       << ", expected " << expected.getSample(c, i);
+    return testing::AssertionSuccess();
+}
+
+juce::StringArray withSettings(juce::StringArray arguments, const juce::StringArray& settings)
+{
+    for (const auto& setting : settings)
+        arguments.addArray({"--set", setting});
+    return arguments;
 }
 
 struct RendererTest : testing::Test
@@ -59,8 +151,9 @@ TEST_F(RendererTest, DemoWritesABeforeAndAfterPair)
                              "--output", after.getFullPathName()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto before = folder.getChildFile("demo-before.wav");
-    EXPECT_TRUE(run.output.contains(before.getFullPathName())) << run.output;
-    EXPECT_TRUE(run.output.contains(after.getFullPathName())) << run.output;
+    EXPECT_EQ(run.output, "Rendered 1 s through Orvask Telleran Body\n  before: " + before.getFullPathName() +
+                              "\n  after:  " + after.getFullPathName() + "\n")
+        << "captured output is the report alone";
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -152,31 +245,151 @@ TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
         const char* why;
         juce::StringArray arguments;
         const char* message;
+        int exitCode; // 1 for a request the renderer refuses, 2 for one that fails
     };
     const auto b = bundle.getFullPathName();
     const Case cases[] = {
         {"missing bundle",
          {"--plugin", folder.getChildFile("none.vst3").getFullPathName()},
-         "no plug-in bundle"},
-        {"unknown parameter", {"--plugin", b, "--set", "loudness=1"}, "unknown parameter 'loudness'"},
-        {"value that is not a number", {"--plugin", b, "--set", "weight=lots"}, "not a value"},
+         "no plug-in bundle",
+         2},
+        {"unknown parameter", {"--plugin", b, "--set", "loudness=1"}, "unknown parameter 'loudness'", 2},
+        {"value that is not a number", {"--plugin", b, "--set", "weight=lots"}, "not a value", 2},
         {"missing input file",
          {"--plugin", b, "--input", folder.getChildFile("none.wav").getFullPathName()},
-         "no audio file"},
+         "no audio file",
+         2},
         {"unreadable input file",
          {"--plugin", b, "--input", garbage.getFullPathName()},
-         "unreadable or unsupported"},
+         "unreadable or unsupported",
+         2},
         {"output over the input",
          {"--plugin", b, "--input", wav.getFullPathName(), "--output", wav.getFullPathName()},
-         "overwrite the input"},
-        {"unknown option", {"--loud"}, "unknown option"},
+         "overwrite the input",
+         1},
+        {"one output for several inputs",
+         {"--plugin", b, "--input", wav.getFullPathName(), garbage.getFullPathName(), "--output",
+          folder.getChildFile("out.wav").getFullPathName()},
+         "with several inputs, each output is written next to its input",
+         1},
+        {"unknown option", {"--loud"}, "unknown option", 1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);
         const auto run = render(c.arguments);
-        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.output.contains(c.message)) << run.output;
     }
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "nothing new was written";
+}
+
+TEST_F(RendererTest, StreamedFilesMatchTheOnePassRenderBitForBit)
+{
+    // Blocks that do not divide the file, a file of whole blocks, blocks longer than the file and
+    // files shorter than the products' latency, at the input's own rate and sample format.
+    struct Case
+    {
+        size_t product;
+        const char* settings;
+        int channels, length;
+        double rate;
+        int bits, block;
+    };
+    const Case cases[] = {
+        {0, "weight=0.7", 2, 20000, 48000.0, 32, 512},
+        {0, "weight=0.7", 2, 20000, 48000.0, 32, 64},
+        {0, "weight=0.7", 2, 16384, 48000.0, 32, 512},
+        {5, "limiter_enabled=On in=6 air=0.4", 2, 30001, 44100.0, 24, 1000},
+        {1, "heat=0.8", 1, 5000, 96000.0, 16, 37},
+        {0, "weight=0.7", 2, 3, 48000.0, 32, 512},
+        {5, "in=6", 1, 3, 48000.0, 32, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(hosted::products()[c.product].name) + ", " + juce::String(c.length) +
+                     " samples in blocks of " + juce::String(c.block));
+        const auto input = folder.getChildFile("in.wav");
+        const auto output = folder.getChildFile("out.wav");
+        input.deleteFile();
+        writeAudio(input, material(c.channels, c.length, c.length), c.rate, c.bits);
+        const auto settings = juce::StringArray::fromTokens(c.settings, false);
+        const auto product = hosted::bundleOf(c.product);
+
+        const auto run =
+            render(withSettings({"--plugin", product.getFullPathName(), "--block", juce::String(c.block),
+                                 "--input", input.getFullPathName(), "--output", output.getFullPathName()},
+                                settings));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        double rate = 0.0;
+        EXPECT_TRUE(sameBits(readAudio(output, &rate), renderInOnePass(product, settings, input, c.block)));
+        EXPECT_EQ(rate, c.rate);
+    }
+}
+
+TEST_F(RendererTest, SeveralInputsRenderNextToEachAsTheyWouldAlone)
+{
+    // More files than most machines have cores, mono and stereo, at two rates, in two folders.
+    const auto sub = folder.getChildFile("sub");
+    sub.createDirectory();
+    const struct
+    {
+        juce::File input;
+        int channels, length;
+        double rate;
+    } files[] = {{folder.getChildFile("a.wav"), 2, 20000, 48000.0},
+                 {folder.getChildFile("b.wav"), 1, 7001, 44100.0},
+                 {sub.getChildFile("c.wav"), 2, 3, 48000.0},
+                 {sub.getChildFile("d.wav"), 2, 12000, 44100.0},
+                 {folder.getChildFile("e.wav"), 1, 9000, 48000.0}};
+    for (const auto& f : files)
+        writeAudio(f.input, material(f.channels, f.length, f.length), f.rate);
+
+    const auto run = render({"--plugin", bundle.getFullPathName(), "--set", "weight=0.7", "--block", "300",
+                             "--input", files[0].input.getFullPathName(), files[1].input.getFullPathName(),
+                             files[2].input.getFullPathName(), "--input", files[3].input.getFullPathName(),
+                             "--input", files[4].input.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.output.containsChar('\r')) << "no progress line when the output is captured";
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE(f.input.getFileName());
+        const auto output =
+            f.input.getSiblingFile(f.input.getFileNameWithoutExtension() + " - Orvask Telleran Body.wav");
+        EXPECT_TRUE(run.output.contains("after:  " + output.getFullPathName())) << run.output;
+        EXPECT_TRUE(sameBits(readAudio(output), renderInOnePass(bundle, {"weight=0.7"}, f.input, 300)));
+    }
+}
+
+TEST_F(RendererTest, AFailedInputAmongSeveralLeavesTheOthersRendered)
+{
+    const auto good = folder.getChildFile("good.wav");
+    const auto x = folder.getChildFile("x.wav");
+    const auto xOutput = folder.getChildFile("x - Orvask Telleran Body.wav"); // also an input here
+    const auto garbage = folder.getChildFile("garbage.wav");
+    writeAudio(good, material(2, 5000, 1), 48000.0);
+    writeAudio(x, material(1, 4000, 2), 48000.0);
+    writeAudio(xOutput, material(1, 3000, 3), 48000.0);
+    garbage.replaceWithText("not audio at all");
+    const auto xBytes = bytesOf(x), xOutputBytes = bytesOf(xOutput);
+
+    const auto missing = folder.getChildFile("missing.wav");
+    const auto run = render({"--plugin", bundle.getFullPathName(), "--input", good.getFullPathName(),
+                             missing.getFullPathName(), garbage.getFullPathName(), x.getFullPathName(),
+                             xOutput.getFullPathName(), good.getFullPathName()});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    for (const auto& message : {"no audio file at " + missing.getFullPathName(),
+                                "unreadable or unsupported audio file: " + garbage.getFullPathName(),
+                                "the output would overwrite the input: " + xOutput.getFullPathName(),
+                                "two inputs would be written to " +
+                                    folder.getChildFile("good - Orvask Telleran Body.wav").getFullPathName()})
+        EXPECT_TRUE(run.output.contains(message)) << message << "\n" << run.output;
+
+    EXPECT_EQ(bytesOf(x), xBytes);
+    EXPECT_EQ(bytesOf(xOutput), xOutputBytes);
+    EXPECT_TRUE(sameBits(readAudio(folder.getChildFile("good - Orvask Telleran Body.wav")),
+                         renderInOnePass(bundle, {}, good, 512)));
+    EXPECT_TRUE(folder.getChildFile("x - Orvask Telleran Body - Orvask Telleran Body.wav").existsAsFile());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 6)
+        << "two outputs and nothing half-written";
 }

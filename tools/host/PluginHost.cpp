@@ -120,16 +120,20 @@ bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::
     return true;
 }
 
+int prepareToRender(juce::AudioProcessor& processor, double sampleRate, int blockSize)
+{
+    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    settle();
+    return std::max(0, processor.getLatencySamples());
+}
+
 void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
             int blockSize)
 {
     const int channels = audio.getNumChannels();
     const int length = audio.getNumSamples();
-
-    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
-    processor.prepareToPlay(sampleRate, blockSize);
-    settle();
-    const int latency = std::max(0, processor.getLatencySamples());
+    const int latency = prepareToRender(processor, sampleRate, blockSize);
 
     // Run the latency's worth of silence after the audio, then drop it from the front.
     juce::AudioBuffer<float> work(channels, length + latency);

@@ -34,8 +34,13 @@ juce::String applySetting(juce::AudioProcessor& processor, const juce::String& s
 // call after prepareToPlay when the caller is the message thread.
 void settle();
 
+// Prepares `processor` to render at `sampleRate` in blocks of `blockSize` and returns the latency to
+// take out of its output. Call on the message thread; the blocks may then run on another thread.
+int prepareToRender(juce::AudioProcessor& processor, double sampleRate, int blockSize);
+
 // Runs `audio` through `processor` in blocks of `blockSize`, in place, with the processor's latency
-// taken out so the result lines up with the input.
+// taken out so the result lines up with the input. The renderer streams files instead; this is
+// the one-pass form its output must match.
 void render(juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
             int blockSize);
 } // namespace plugin_host

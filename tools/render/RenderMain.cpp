@@ -1,5 +1,6 @@
 // Renders audio through one of our plug-in bundles, loaded the way a DAW loads it.
 #include "DemoSignal.h"
+#include "RenderBatch.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,36 +18,36 @@ constexpr const char* usage = R"(usage: telleran-render [options]
                      ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3; Windows: the user's
                      Programs\Common\VST3 in Local AppData, then
                      C:\Program Files\Common Files\VST3) (default: Orvask Telleran Body)
-  --input FILE       the WAV or AIFF file to process; without it a built-in demo is rendered
-  --output FILE      the processed file (default: next to the input, named after the product;
-                     for the demo: render/demo-after.wav, with render/demo-before.wav beside it)
+  --input FILE...    the WAV or AIFF files to process (mono or stereo); several may follow one
+                     --input, as a shell pattern gives them, and --input may be repeated. Each
+                     is written next to itself as "<name> - <product>.wav", several at once on
+                     a machine with several cores; without --input a built-in demo is rendered
+  --output FILE      the processed file, for a single input (default: next to the input, named
+                     after the product; for the demo: render/demo-after.wav, with
+                     render/demo-before.wav beside it)
   --set ID=VALUE     set a parameter by its identifier before rendering, e.g. --set weight=0.7
                      (repeatable; switches take On/Off)
   --list-parameters  print the product's parameters and exit
   --rate HZ          sample rate of the demo (default 48000)
   --seconds S        length of the demo (default 8)
   --block N          block size handed to the plug-in (default 512)
-)";
 
-constexpr int exitUsage = 1;
-constexpr int exitFailure = 2;
+Each output is a 32-bit float WAV file at its input's rate, as long as the input and lined up
+with it (the product's latency is taken out). Files stream through a block at a time, so any
+length takes little memory. On a terminal, a progress line is kept on stderr.
+)";
 
 struct Options
 {
     juce::String plugin = "Orvask Telleran Body";
-    juce::File input, output;
+    juce::Array<juce::File> inputs;
+    juce::File output;
     juce::StringArray settings;
     bool listParameters = false;
     double rate = 48000.0;
     double seconds = 8.0;
     int block = 512;
 };
-
-int fail(const juce::String& message, int code = exitFailure)
-{
-    std::cerr << "telleran-render: " << message << std::endl;
-    return code;
-}
 
 // Where hosts look for VST3 bundles: the user's folder first, then the system's.
 std::vector<juce::File> vst3Folders()
@@ -92,12 +93,17 @@ bool parse(int argc, char** argv, Options& options, juce::String& error)
             return (error = "missing value after " + arg), false;
 
         const juce::String value(argv[++i]);
+        const auto here = juce::File::getCurrentWorkingDirectory();
         if (arg == "--plugin")
             options.plugin = value;
         else if (arg == "--input")
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        {
+            options.inputs.add(here.getChildFile(value));
+            while (i + 1 < argc && !juce::String(argv[i + 1]).startsWith("-"))
+                options.inputs.add(here.getChildFile(argv[++i]));
+        }
         else if (arg == "--output")
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+            options.output = here.getChildFile(value);
         else if (arg == "--set")
             options.settings.add(value);
         else if (arg == "--rate")
@@ -114,6 +120,10 @@ bool parse(int argc, char** argv, Options& options, juce::String& error)
         return (error = "--seconds must be above 0 and at most 600"), false;
     if (options.block < 1 || options.block > 65536)
         return (error = "--block must be from 1 to 65536"), false;
+    if (options.inputs.size() > 1 && options.output != juce::File())
+        return (error = "--output names one file: with several inputs, each output is written next to "
+                        "its input"),
+               false;
     return true;
 }
 
@@ -144,33 +154,11 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
     return true;
 }
 
-bool readAudio(const juce::File& file, juce::AudioBuffer<float>& audio, double& rate, juce::String& error)
-{
-    if (!file.existsAsFile())
-        return (error = "no audio file at " + file.getFullPathName()), false;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
-        return (error = "unreadable or unsupported audio file: " + file.getFullPathName()), false;
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return (error = "only mono and stereo files are supported: " + file.getFullPathName()), false;
-    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return (error = "unsupported audio length: " + file.getFullPathName()), false;
-
-    rate = reader->sampleRate;
-    audio.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
-    if (!reader->read(&audio, 0, audio.getNumSamples(), 0, true, true))
-        return (error = "unreadable audio file: " + file.getFullPathName()), false;
-    return true;
-}
-
 int run(const Options& options)
 {
     juce::String error;
-    const auto bundle = resolveBundle(options.plugin);
-    auto instance = plugin_host::load(bundle, options.rate, options.block, error);
+    const ProductSetup product{resolveBundle(options.plugin), options.settings, options.rate, options.block};
+    auto instance = plugin_host::load(product.bundle, product.loadRate, product.block, error);
     if (instance == nullptr)
         return fail(error);
 
@@ -184,51 +172,25 @@ int run(const Options& options)
         return 0;
     }
 
-    juce::AudioBuffer<float> audio;
-    double rate = options.rate;
-    juce::File before, after = options.output;
-    const bool demo = options.input == juce::File();
-    if (demo)
+    std::vector<RenderRequest> requests;
+    for (const auto& input : options.inputs)
+        requests.push_back({input, options.output, {}});
+
+    if (requests.empty())
     {
-        audio = makeDemoSignal(rate, options.seconds);
+        // The demo is seconds long: it is made in memory, kept as the "before" file and rendered
+        // from there like any input.
+        auto after = options.output;
         if (after == juce::File())
             after = juce::File::getCurrentWorkingDirectory().getChildFile("render/demo-after.wav");
-        before = after.getSiblingFile("demo-before.wav");
-    }
-    else
-    {
-        if (!readAudio(options.input, audio, rate, error))
+        const auto before = after.getSiblingFile("demo-before.wav");
+        if (before == after)
+            return fail("the output would overwrite the input: " + after.getFullPathName(), exitUsage);
+        if (!writeWav(before, makeDemoSignal(options.rate, options.seconds), options.rate, error))
             return fail(error);
-        if (after == juce::File())
-            after = options.input.getSiblingFile(options.input.getFileNameWithoutExtension() + " - " +
-                                                 instance->getName() + ".wav");
+        requests.push_back({before, after, before});
     }
-
-    if (after == options.input || (before != juce::File() && before == after))
-        return fail("the output would overwrite the input: " + after.getFullPathName(), exitUsage);
-
-    const auto layout =
-        audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add(layout);
-    buses.outputBuses.add(layout);
-    if (!instance->setBusesLayout(buses))
-        return fail(instance->getName() + " does not accept " + juce::String(audio.getNumChannels()) +
-                    "-channel audio");
-
-    if (demo && !writeWav(before, audio, rate, error))
-        return fail(error);
-
-    plugin_host::render(*instance, audio, rate, options.block);
-    if (!writeWav(after, audio, rate, error))
-        return fail(error);
-
-    std::cout << "Rendered " << audio.getNumSamples() / rate << " s through " << instance->getName()
-              << std::endl;
-    if (demo)
-        std::cout << "  before: " << before.getFullPathName() << std::endl;
-    std::cout << "  after:  " << after.getFullPathName() << std::endl;
-    return 0;
+    return renderAll(requests, product, std::move(instance));
 }
 } // namespace
 

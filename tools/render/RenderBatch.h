@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// A file to render, and where to.
+struct RenderRequest
+{
+    juce::File input;
+    juce::File output; // none: next to the input, named after the product
+    juce::File before; // the demo's unprocessed file (the input), to name in the report
+};
+
+// The product every file goes through, as the user asked for it.
+struct ProductSetup
+{
+    juce::File bundle;
+    juce::StringArray settings;
+    double loadRate;
+    int block;
+};
+
+constexpr int exitUsage = 1;
+constexpr int exitFailure = 2;
+
+// Renders each request through an instance of its own, as many at once as the machine has cores,
+// reporting each outcome as it comes; returns the exit code (non-zero if any file failed).
+// `firstInstance`, already set up, serves the first file. Call on the message thread: instances
+// are made, prepared and released there, and only their blocks run on worker threads.
+int renderAll(const std::vector<RenderRequest>& requests, const ProductSetup& product,
+              std::unique_ptr<juce::AudioPluginInstance> firstInstance);
+
+// The report's prefix on stderr.
+int fail(const juce::String& message, int code = exitFailure);
