@@ -15,6 +15,15 @@
 
 namespace
 {
+// The C runtimes round the last bit of pow differently now and then (about 1 value in 2000), which
+// the gain smoothing and the limiter carry into the output: where Windows differs, it keeps a
+// record of its own beside the common one.
+#if JUCE_WINDOWS
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
+
 constexpr double rates[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 constexpr int blocks[] = {1, 37, 512, 4096};
 constexpr int channelCounts[] = {1, 2};
@@ -147,7 +156,11 @@ std::string nameOf(const testing::TestParamInfo<Product>& info)
 
 TEST_P(OutputBits, MatchTheRecordedOutputOfEveryRateBlockAndChannelCount)
 {
-    const auto file = juce::File(TELLERAN_OUTPUT_BITS).getChildFile(juce::String(GetParam().name) + ".txt");
+    const juce::File folder(TELLERAN_OUTPUT_BITS);
+    const auto common = folder.getChildFile(juce::String(GetParam().name) + ".txt");
+    const auto windows = folder.getChildFile(juce::String(GetParam().name) + ".windows.txt");
+    const auto file = onWindows && windows.existsAsFile() ? windows : common;
+
     std::map<juce::String, juce::String> recorded;
     juce::StringArray lines;
     lines.addLines(file.loadFileAsString());
@@ -171,8 +184,13 @@ TEST_P(OutputBits, MatchTheRecordedOutputOfEveryRateBlockAndChannelCount)
 
     if (juce::SystemStats::getEnvironmentVariable("TELLERAN_UPDATE_REFERENCES", {}).isNotEmpty())
     {
-        file.replaceWithText(written);
-        GTEST_SKIP() << "rewrote " << file.getFullPathName();
+        if (!onWindows)
+            common.replaceWithText(written, false, false, "\n");
+        else if (written == common.loadFileAsString())
+            windows.deleteFile();
+        else
+            windows.replaceWithText(written, false, false, "\n");
+        GTEST_SKIP() << "rewrote the record of " << GetParam().name;
     }
 }
 
