@@ -47,8 +47,18 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
+// The framework's oversampler logs an assertion for every block that carries fewer channels than
+// it was prepared for (it processes them all the same); its complaints stay out of the output.
+struct QuietLog : juce::Logger
+{
+    QuietLog() { juce::Logger::setCurrentLogger(this); }
+    ~QuietLog() override { juce::Logger::setCurrentLogger(nullptr); }
+    void logMessage(const juce::String&) override {}
+};
+
 struct AgainstFramework : testing::TestWithParam<Case>
 {
+    QuietLog quiet;
 };
 } // namespace
 

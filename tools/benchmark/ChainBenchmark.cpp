@@ -1,6 +1,6 @@
 // Cost of the audio path at 48 kHz, stereo, 512-sample blocks. "realtime" is seconds of audio
 // processed per second of CPU; the oversampler alone (up and down, nothing between) is the floor
-// the products are measured against.
+// the products are measured against, with the framework's own for comparison.
 #include "dsp/Oversampler.h"
 #include "processor/PyrelleFinish.h"
 
@@ -111,8 +111,8 @@ double fastest(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-BENCHMARK(oversamplerFloor)->Name("Framework oversampler only (floor)")->ComputeStatistics("min", fastest);
-BENCHMARK(ownOversampler)->Name("Our oversampler only")->ComputeStatistics("min", fastest);
+BENCHMARK(ownOversampler)->Name("Oversampler only (floor)")->ComputeStatistics("min", fastest);
+BENCHMARK(oversamplerFloor)->Name("Framework's oversampler, same settings")->ComputeStatistics("min", fastest);
 
 // What the editor's feed adds to every chunk, on its own.
 void analysisFeedAlone(benchmark::State& state)
