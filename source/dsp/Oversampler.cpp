@@ -36,14 +36,10 @@ Oversampler::Branches design(float width, float level)
     jassert(branches.directCount <= Oversampler::maxBranchStages);
     for (int n = 0; n < branches.directCount; ++n)
     {
-        const auto k = static_cast<size_t>(n);
-        branches.alpha[k] = lanes::make(all[k], 0.0f, all[k], 0.0f);
-    }
-    for (int n = 0; n < branches.delayedCount; ++n)
-    {
-        const auto k = static_cast<size_t>(n);
-        const float d = all[static_cast<size_t>(branches.directCount + n)];
-        branches.alpha[k] = lanes::make(lanes::lane<0>(branches.alpha[k]), d, lanes::lane<0>(branches.alpha[k]), d);
+        const float direct = all[static_cast<size_t>(n)];
+        // A section the delayed branch lacks gets 0 there; its lanes pass it (see allpasses).
+        const float delayed = n < branches.delayedCount ? all[static_cast<size_t>(branches.directCount + n)] : 0.0f;
+        branches.alpha[static_cast<size_t>(n)] = lanes::make(direct, delayed, direct, delayed);
     }
     return branches;
 }
