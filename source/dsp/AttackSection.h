@@ -83,21 +83,44 @@ struct AttackSection
     void processRun(const Frame* frames, const bool* runs, ChannelState& state, float* y, const float* x,
                     int count) noexcept
     {
-        float fast[maxRun], slow[maxRun], level[maxRun];
-        ChannelState local = state;
-        for (int i = 0; i < count; ++i)
-        {
-            level[i] = local.attackLevel;
-            if (runs[i])
-                advanceEnvelopes(local, y[i], x[i]);
-            fast[i] = local.attackFast;
-            slow[i] = local.attackSlow;
-        }
-        state.attackFast = local.attackFast;
-        state.attackSlow = local.attackSlow;
-        state.attackLevel = local.attackLevel;
+        ChannelState* states[] = {&state};
+        float* ys[] = {y};
+        const float* xs[] = {x};
+        processRuns<1>(frames, runs, states, ys, xs, count);
+    }
 
-        // Four frames at a time in vector lanes, the same arithmetic as one at a time.
+    // K channels side by side: their envelopes run together, each with the arithmetic of one alone.
+    template <int K>
+    void processRuns(const Frame* frames, const bool* runs, ChannelState* const* states, float* const* y,
+                     const float* const* x, int count) noexcept
+    {
+        float fast[K][maxRun], slow[K][maxRun], level[K][maxRun];
+        ChannelState local[K];
+        for (int k = 0; k < K; ++k)
+            local[k] = *states[k];
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < K; ++k)
+            {
+                level[k][i] = local[k].attackLevel;
+                if (runs[i])
+                    advanceEnvelopes(local[k], y[k][i], x[k][i]);
+                fast[k][i] = local[k].attackFast;
+                slow[k][i] = local[k].attackSlow;
+            }
+        for (int k = 0; k < K; ++k)
+        {
+            states[k]->attackFast = local[k].attackFast;
+            states[k]->attackSlow = local[k].attackSlow;
+            states[k]->attackLevel = local[k].attackLevel;
+            applyGains(frames, runs, fast[k], slow[k], level[k], y[k], x[k], count);
+        }
+    }
+
+private:
+    // Four frames at a time in vector lanes, the same arithmetic as one at a time.
+    static void applyGains(const Frame* frames, const bool* runs, const float* fast, const float* slow,
+                           const float* level, float* y, const float* x, int count) noexcept
+    {
         int i = 0;
         for (; i + 4 <= count; i += 4)
         {
@@ -118,7 +141,6 @@ struct AttackSection
         }
     }
 
-private:
     void advanceEnvelopes(ChannelState& state, float y, float x) const noexcept
     {
         const float a = std::abs(y);

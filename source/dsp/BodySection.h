@@ -51,25 +51,45 @@ struct BodySection
     void processRun(const Frame* frames, const bool* runs, ChannelState& state, int channel, float* y,
                     int count) noexcept
     {
-        // Local copies keep the filter state in registers: y may point anywhere.
-        auto bandPass = bodyBandPass[static_cast<size_t>(channel)];
-        float envelope = state.bodyEnvelope;
-        float driven[maxRun], band[maxRun];
+        ChannelState* states[] = {&state};
+        float* channels[] = {y};
+        processRuns<1>(frames, runs, states, channel, channels, count);
+    }
+
+    // K channels (from firstChannel on) side by side: their recursions are independent, so the
+    // processor overlaps them, and each channel's arithmetic stays that of one channel alone.
+    template <int K>
+    void processRuns(const Frame* frames, const bool* runs, ChannelState* const* states, int firstChannel,
+                     float* const* y, int count) noexcept
+    {
+        // Local copies keep the filter states in registers: y may point anywhere.
+        std::array<Biquad, K> bandPass;
+        float envelope[K];
+        for (int k = 0; k < K; ++k)
+        {
+            bandPass[static_cast<size_t>(k)] = bodyBandPass[static_cast<size_t>(firstChannel + k)];
+            envelope[k] = states[k]->bodyEnvelope;
+        }
+        float driven[K][maxRun]{}, band[K][maxRun]{};
         for (int i = 0; i < count; ++i)
         {
-            driven[i] = band[i] = 0.0f;
             if (!runs[i])
                 continue;
-            envelope += (y[i] - envelope) * bodyEnvelopeCoeff;
-            driven[i] = 3.0f * envelope;
-            band[i] = bandPass.processSample(y[i]);
+            for (int k = 0; k < K; ++k)
+            {
+                envelope[k] += (y[k][i] - envelope[k]) * bodyEnvelopeCoeff;
+                driven[k][i] = 3.0f * envelope[k];
+                band[k][i] = bandPass[static_cast<size_t>(k)].processSample(y[k][i]);
+            }
         }
-        state.bodyEnvelope = envelope;
-        bodyBandPass[static_cast<size_t>(channel)] = bandPass;
-
-        tanhBlock(driven, driven, count);
-        for (int i = 0; i < count; ++i)
-            if (runs[i])
-                y[i] = y[i] + frames[i].m * (frames[i].kSat * driven[i] - frames[i].kCut * band[i]);
+        for (int k = 0; k < K; ++k)
+        {
+            states[k]->bodyEnvelope = envelope[k];
+            bodyBandPass[static_cast<size_t>(firstChannel + k)] = bandPass[static_cast<size_t>(k)];
+            tanhBlock(driven[k], driven[k], count);
+            for (int i = 0; i < count; ++i)
+                if (runs[i])
+                    y[k][i] = y[k][i] + frames[i].m * (frames[i].kSat * driven[k][i] - frames[i].kCut * band[k][i]);
+        }
     }
 };

@@ -59,25 +59,41 @@ struct SheenSection
 
     void processRun(const Frame* frames, const bool* runs, int channel, float* y, int count) noexcept
     {
+        float* channels[] = {y};
+        processRuns<1>(frames, runs, channel, channels, count);
+    }
+
+    // K channels (from firstChannel on) side by side, each with the arithmetic of one alone.
+    template <int K>
+    void processRuns(const Frame* frames, const bool* runs, int firstChannel, float* const* y, int count) noexcept
+    {
         // Local copies keep the filter states in registers: y may point anywhere.
-        const auto k = static_cast<size_t>(channel);
-        auto highPass = sheenHighPass[k];
-        auto bandPass = sheenBandPass[k];
-        float driven[maxRun], band[maxRun];
+        std::array<Biquad, K> highPass, bandPass;
+        for (size_t k = 0; k < K; ++k)
+        {
+            highPass[k] = sheenHighPass[static_cast<size_t>(firstChannel) + k];
+            bandPass[k] = sheenBandPass[static_cast<size_t>(firstChannel) + k];
+        }
+        float driven[K][maxRun]{}, band[K][maxRun]{};
         for (int i = 0; i < count; ++i)
         {
-            driven[i] = band[i] = 0.0f;
             if (!runs[i])
                 continue;
-            driven[i] = 1.4f * highPass.processSample(y[i]);
-            band[i] = bandPass.processSample(y[i]);
+            for (int k = 0; k < K; ++k)
+            {
+                driven[k][i] = 1.4f * highPass[static_cast<size_t>(k)].processSample(y[k][i]);
+                band[k][i] = bandPass[static_cast<size_t>(k)].processSample(y[k][i]);
+            }
         }
-        sheenHighPass[k] = highPass;
-        sheenBandPass[k] = bandPass;
-        tanhBlock(driven, driven, count);
-        for (int i = 0; i < count; ++i)
-            if (runs[i])
-                y[i] = frames[i].highGain * driven[i] + frames[i].directGain * y[i] +
-                       frames[i].bandGain * band[i];
+        for (int k = 0; k < K; ++k)
+        {
+            sheenHighPass[static_cast<size_t>(firstChannel + k)] = highPass[static_cast<size_t>(k)];
+            sheenBandPass[static_cast<size_t>(firstChannel + k)] = bandPass[static_cast<size_t>(k)];
+            tanhBlock(driven[k], driven[k], count);
+            for (int i = 0; i < count; ++i)
+                if (runs[i])
+                    y[k][i] = frames[i].highGain * driven[k][i] + frames[i].directGain * y[k][i] +
+                              frames[i].bandGain * band[k][i];
+        }
     }
 };

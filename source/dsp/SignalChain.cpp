@@ -161,9 +161,11 @@ void SignalChain::runSections(int numChannels, int numFrames) noexcept
     {
         const int frames = std::min(framesPerPass, numFrames - start);
         computeTerms(frames);
-        // Channels are independent, so each can run the whole pass on its own.
-        for (int k = 0; k < numChannels; ++k)
-            runChannel(k, oversampler.oversampled(k) + start, frames);
+        float* channels[maxChannels] = {oversampler.oversampled(0) + start, oversampler.oversampled(1) + start};
+        if (numChannels == 2)
+            runChannels<2>(channels, frames);
+        else
+            runChannels<1>(channels, frames);
     }
 }
 
@@ -217,34 +219,47 @@ void SignalChain::computeTerms(int frames) noexcept
     }
 }
 
-void SignalChain::runChannel(int channel, float* samples, int frames) noexcept
+template <int K> void SignalChain::runChannels(float* const* samples, int frames) noexcept
 {
-    // A local copy of the channel's envelopes stays in registers through the section loops.
-    auto state = channelStates[static_cast<size_t>(channel)];
-    std::array<float, framesPerPass> x, y;
+    // Local copies of the channels' envelopes stay in registers through the section loops.
+    ChannelState state[K];
+    ChannelState* states[K];
+    float x[K][framesPerPass], y[K][framesPerPass];
+    float* ys[K];
+    const float* xs[K];
+    for (int k = 0; k < K; ++k)
+    {
+        state[k] = channelStates[static_cast<size_t>(k)];
+        states[k] = &state[k];
+        ys[k] = y[k];
+        xs[k] = x[k];
+        for (int f = 0; f < frames; ++f)
+            x[k][f] = y[k][f] = samples[k][f] * inputGains[static_cast<size_t>(f)];
+    }
 
-    for (int f = 0; f < frames; ++f)
-        x[static_cast<size_t>(f)] = y[static_cast<size_t>(f)] =
-            samples[f] * inputGains[static_cast<size_t>(f)];
-
-    // Sections in chain order; each carries its own state from sample to sample.
+    // Sections in chain order; each carries its own state from sample to sample, and the channels
+    // run side by side through the recursive parts.
     if (bodyTerms.anyRuns)
-        body.processRun(bodyTerms.frames.data(), bodyTerms.runs.data(), state, channel, y.data(), frames);
+        body.processRuns<K>(bodyTerms.frames.data(), bodyTerms.runs.data(), states, 0, ys, frames);
     if (densityTerms.anyRuns)
         for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
             if (densityTerms.runs[f])
-                y[f] = density.process(densityTerms.frames[f], state, channel, y[f]);
+                for (int k = 0; k < K; ++k)
+                    y[k][f] = density.process(densityTerms.frames[f], state[k], k, y[k][f]);
     if (tapeTerms.anyRuns)
-        TapeSection::processRun(tapeTerms.frames.data(), tapeTerms.runs.data(), y.data(), frames);
+        for (int k = 0; k < K; ++k)
+            TapeSection::processRun(tapeTerms.frames.data(), tapeTerms.runs.data(), y[k], frames);
     if (sheenTerms.anyRuns)
-        sheen.processRun(sheenTerms.frames.data(), sheenTerms.runs.data(), channel, y.data(), frames);
+        sheen.processRuns<K>(sheenTerms.frames.data(), sheenTerms.runs.data(), 0, ys, frames);
     if (attackTerms.anyRuns)
-        attack.processRun(attackTerms.frames.data(), attackTerms.runs.data(), state, y.data(), x.data(),
-                          frames);
+        attack.processRuns<K>(attackTerms.frames.data(), attackTerms.runs.data(), states, ys, xs, frames);
 
-    for (int f = 0; f < frames; ++f)
-        samples[f] = y[static_cast<size_t>(f)] * outputGains[static_cast<size_t>(f)];
-    channelStates[static_cast<size_t>(channel)] = state;
+    for (int k = 0; k < K; ++k)
+    {
+        for (int f = 0; f < frames; ++f)
+            samples[k][f] = y[k][f] * outputGains[static_cast<size_t>(f)];
+        channelStates[static_cast<size_t>(k)] = state[k];
+    }
 }
 
 void SignalChain::runLimiter(float* const* channels, int numChannels, int numSamples)

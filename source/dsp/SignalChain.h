@@ -85,7 +85,7 @@ private:
     void updateLimiterSettings(const ChainControls& controls);
     void runSections(int numChannels, int numFrames) noexcept;
     void computeTerms(int frames) noexcept;
-    void runChannel(int channel, float* samples, int frames) noexcept;
+    template <int K> void runChannels(float* const* samples, int frames) noexcept;
     void runLimiter(float* const* channels, int numChannels, int numSamples);
 
     Oversampler oversampler;
