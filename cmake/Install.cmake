@@ -32,13 +32,12 @@ get_property(telleran_product_targets GLOBAL PROPERTY TELLERAN_PRODUCT_TARGETS)
 foreach(target IN LISTS telleran_product_targets)
     get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
 
-    # JUCE keeps each bundle's path as a generator expression of its own.
-    install(DIRECTORY "$<TARGET_GENEX_EVAL:${target}_VST3,$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+    telleran_bundle(vst3_bundle ${target} VST3)
+    telleran_bundle(lv2_bundle ${target} LV2)
+    install(DIRECTORY "${vst3_bundle}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
     telleran_install_strip("lib/vst3/${product_name}.vst3/*.so")
 
-    install(DIRECTORY "$<TARGET_GENEX_EVAL:${target}_LV2,$<TARGET_PROPERTY:${target}_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+    install(DIRECTORY "${lv2_bundle}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
     telleran_install_strip("lib/lv2/${product_name}.lv2/*.so")
 
     telleran_command_name("${product_name}" command_name)

@@ -12,6 +12,14 @@ set(TELLERAN_PRODUCTS
 
 set(TELLERAN_LV2_URI_BASE "https://orvask.example/lv2/telleran")
 
+# Where a product's built bundle of one format (VST3, LV2) is: JUCE keeps the path as a generator
+# expression of the format's target, evaluated here in that target's context so it serves
+# anywhere (tests, generated headers, install rules, custom commands).
+function(telleran_bundle out target format)
+    set(${out} "$<TARGET_GENEX_EVAL:${target}_${format},$<TARGET_PROPERTY:${target}_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
+        PARENT_SCOPE)
+endfunction()
+
 # Linux gets every format; Windows the VST3 the products are made for (JUCE's LV2 build step runs
 # the built module, which a cross-build cannot).
 if(TELLERAN_WINDOWS_CROSS_BUILD)

@@ -91,9 +91,7 @@ inline F4 zeroUnless(F4 keep, F4 a) noexcept
 }
 template <int i> inline float lane(F4 a) noexcept
 {
-    alignas(16) float out[4];
-    _mm_store_ps(out, a.v);
-    return out[i];
+    return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(i, i, i, i)));
 }
 // Two floats from each of two places: lanes lo[0], lo[1], hi[0], hi[1]; and back.
 inline F4 loadPairs(const float* lo, const float* hi) noexcept

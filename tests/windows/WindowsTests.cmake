@@ -18,10 +18,11 @@ set(settings_TelleranMaster --set weight=0.7 --set ignite=0.7 --set heat=0.7 --s
 get_property(product_targets GLOBAL PROPERTY TELLERAN_PRODUCT_TARGETS)
 foreach(target IN LISTS product_targets)
     get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+    telleran_bundle(bundle ${target} VST3)
     add_test(NAME Windows.RenderMatchesLinux.${target}
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/render-matches-linux.sh
             $<TARGET_FILE:telleran-render>
-            "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+            "${bundle}"
             ${TELLERAN_LINUX_BUILD_DIR}/tools/telleran-render
             "${TELLERAN_LINUX_BUILD_DIR}/source/${target}_artefacts/Release/VST3/${product_name}.vst3"
             ${render_tolerance}

@@ -61,9 +61,10 @@ void registerHostedBenchmarks()
                                            : juce::File(folder).getChildFile(juce::File(bundle).getFileName())
                                                  .getFullPathName()
                                                  .toStdString());
-    for (size_t i = 0; i < bundles.size(); ++i)
+    for (const auto& bundle : bundles)
     {
-        const std::string name = std::string("Hosted ") + benchmarkProductNames[i] + ", amounts 0.7";
-        benchmark::RegisterBenchmark(name.c_str(), hosted, bundles[i].c_str())->ComputeStatistics("min", fastest);
+        const auto product = juce::File(bundle).getFileNameWithoutExtension().replace("Orvask Telleran ", "");
+        const std::string name = "Hosted " + product.toStdString() + ", amounts 0.7";
+        benchmark::RegisterBenchmark(name.c_str(), hosted, bundle.c_str())->ComputeStatistics("min", fastest);
     }
 }
