@@ -194,7 +194,8 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
 
     if (busy(density))
     {
-        densitySpin += (1.15f * levelDisplay + 0.24f + 0.55f * densityDrive) * dt;
+        // Wrapped like the other angles: far from 0 a quiet tick's step would round away.
+        densitySpin = std::fmod(densitySpin + (1.15f * levelDisplay + 0.24f + 0.55f * densityDrive) * dt, twoPi);
         repaintArea(sceneAreas[4]);
     }
 

@@ -321,4 +321,40 @@ TEST(EditorTimer, SwitchingASectionFadesItsWholePlate)
     t.settle();
     EXPECT_EQ(dial.enableLevel, 0.0f);
 }
+
+TEST(EditorTimer, DensityKeepsTurningHoweverLongItHasTurned)
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    EditorUnderTest t(fullChain);
+    t.parameter("density_enabled").setValueNotifyingHost(1.0f);
+    t.parameter("ignite").setValueNotifyingHost(0.6f);
+    for (int i = 0; i < 30; ++i)
+        t.tick();
+    float& spin = Access::state(*t.editor).densitySpin;
+    const float step = 0.24f * 0.016f; // silence: no level, no beat drive
+
+    struct Case
+    {
+        const char* what;
+        float from, to;
+    } const cases[] = {
+        {"an ordinary tick", 1.0f, 1.0f + step},
+        {"a full turn wraps to the start", twoPi - 0.001f, step - 0.001f},
+    };
+    for (const auto& c : cases)
+    {
+        spin = c.from;
+        t.tick();
+        EXPECT_NEAR(spin, c.to, 1e-6f) << c.what;
+    }
+
+    // About ten hours of loud playback: out there a quiet tick's step is below half a float's ulp.
+    spin = 70000.0f;
+    t.tick();
+    EXPECT_GE(spin, 0.0f);
+    EXPECT_LT(spin, twoPi);
+    const float before = spin;
+    t.tick();
+    EXPECT_NEAR(std::fmod(spin - before + twoPi, twoPi), step, 1e-6f) << "still turning";
+}
 } // namespace
