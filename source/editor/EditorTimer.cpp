@@ -29,6 +29,9 @@ void ZephaneEditor::timerCallback()
     const bool showing = environment.showing ? environment.showing() : isShowing();
     if (feed == nullptr)
         return;
+    // The analysis runs only while active, so a clip flag found as it starts is left from before.
+    if (showing && !feed->active.load(std::memory_order_relaxed))
+        feed->inputClip.store(false, std::memory_order_relaxed);
     feed->active.store(showing, std::memory_order_relaxed);
     if (!showing)
         return;

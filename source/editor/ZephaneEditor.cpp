@@ -7,6 +7,8 @@
 ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState& parameters,
                              const std::atomic<float>* reduction, AnalysisFeed* analysisFeed, int productVariant)
     : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction), feed(analysisFeed),
+      // What the feed holds already was published for an earlier window; only later updates are news.
+      lastFeedCount(analysisFeed != nullptr ? analysisFeed->updateCount.load(std::memory_order_seq_cst) : 0),
       lastTickMs(juce::Time::getMillisecondCounterHiRes())
 {
     backdropSource = artwork::loadImage("IvoryFieldBackdrop_png");

@@ -120,7 +120,21 @@ inline juce::Image render(juce::Component& component)
 // in the test's hands. The timer is stopped: the test calls tick().
 struct EditorUnderTest
 {
-    explicit EditorUnderTest(int variant) : processor(std::make_unique<PyrelleFinish>(variant))
+    explicit EditorUnderTest(int variant) : processor(std::make_unique<PyrelleFinish>(variant)), variant(variant)
+    {
+        open();
+    }
+
+    ~EditorUnderTest() { editor.reset(); }
+
+    // Closes the window and opens a new one on the same processor, as a host does.
+    void reopen()
+    {
+        editor.reset();
+        open();
+    }
+
+    void open()
     {
         // The limiter's reduction is the test's own, so it can drive the meter.
         editor = std::make_unique<ZephaneEditor>(*processor, processor->getParameterTree(), &reduction,
@@ -129,8 +143,6 @@ struct EditorUnderTest
         editor->setTickEnvironment({[this] { return clock; }, [this] { return showing; },
                                     [this](juce::Rectangle<int> r) { repaints.push_back(r); }});
     }
-
-    ~EditorUnderTest() { editor.reset(); }
 
     void tick(double ms = 16.0)
     {
@@ -169,6 +181,7 @@ struct EditorUnderTest
 
     std::atomic<float> reduction{0.0f};
     std::unique_ptr<PyrelleFinish> processor;
+    int variant;
     std::unique_ptr<ZephaneEditor> editor;
     double clock = 100000.0;
     bool showing = true;

@@ -41,7 +41,7 @@ TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
     EXPECT_TRUE(t.repaints.empty());
     EXPECT_EQ(after.levelDisplay, before.levelDisplay);
     EXPECT_EQ(after.solarFrame, before.solarFrame);
-    EXPECT_TRUE(t.feed().inputClip.load()) << "the clip flag waits for a showing window";
+    EXPECT_TRUE(t.feed().inputClip.load()) << "a hidden window does not take the clip flag";
     EXPECT_EQ(after.lastTickMs, t.clock);
 
     // Shown again after a long pause: the first tick moves every animation by one 50 ms step.
@@ -50,23 +50,48 @@ TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
     const auto resumed = Access::display(*t.editor);
     EXPECT_TRUE(t.feed().active.load());
     EXPECT_NEAR(resumed.solarFrame - after.solarFrame, (2.0f * 0.5f + 2.5f) * 0.05f, 0.02f);
+    EXPECT_FALSE(t.feed().inputClip.load());
+    EXPECT_EQ(resumed.eventLamp, 0.0f) << "a clip flag from before the analysis ran is stale";
 }
 
-TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItOnTheNextTick)
+TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItAfreshOnTheNextTick)
 {
-    auto t = std::make_unique<EditorUnderTest>(fullChain);
-    t->tick();
-    ASSERT_TRUE(t->feed().active.load());
-    t->editor.reset();
-    EXPECT_FALSE(t->feed().active.load());
+    EditorUnderTest t(fullChain);
+    for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
+        t.parameter(id).setValueNotifyingHost(0.6f);
+    t.tick();
+    ASSERT_TRUE(t.feed().active.load());
 
-    t->editor = std::make_unique<ZephaneEditor>(*t->processor, t->processor->getParameterTree(), &t->reduction,
-                                                &t->feed(), fullChain);
-    t->editor->stopTimer();
-    EXPECT_FALSE(t->feed().active.load()) << "not before the first tick";
-    t->editor->setTickEnvironment({[&] { return t->clock; }, [] { return true; }, {}});
-    t->tick();
-    EXPECT_TRUE(t->feed().active.load());
+    // The first window's last chunk, loud, on a beat, with a mid transient and a clip it never took.
+    for (int i = 0; i < 10; ++i)
+        t.feed().scope[(size_t)i].store(0.5f);
+    t.feed().scopeCount.store(10);
+    t.publish(0.5f, 0.1f, 0.3f, 0.1f, 0.5f);
+    t.feed().inputClip.store(true);
+    t.editor.reset();
+    EXPECT_FALSE(t.feed().active.load());
+
+    t.reopen();
+    EXPECT_FALSE(t.feed().active.load()) << "not before the first tick";
+    t.repaints.clear();
+    t.tick();
+    EXPECT_TRUE(t.feed().active.load());
+    const auto d = Access::display(*t.editor);
+    for (float v : {d.levelDisplay, d.sheenDrive, d.bodyPulse, d.pulsedLevel, d.badgeFlash, d.eventLamp})
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_FLOAT_EQ(d.pulsePhase, 0.9f * 0.016f) << "free-running, not the old window's beat";
+    for (float v : Access::scope(*t.editor))
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_FALSE(contains(t.repaints, t.editor->designArea(design::clipLamp)));
+    EXPECT_FALSE(t.feed().inputClip.load()) << "the stale clip is dropped, not left for later";
+
+    // What arrives while the new window shows is taken as usual.
+    t.publish(0.5f);
+    t.feed().inputClip.store(true);
+    t.tick();
+    EXPECT_GT(Access::display(*t.editor).levelDisplay, 0.0f);
+    EXPECT_GT(Access::display(*t.editor).eventLamp, 0.0f);
+    EXPECT_TRUE(contains(t.repaints, t.editor->designArea(design::clipLamp)));
 }
 
 TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
@@ -186,6 +211,7 @@ TEST(EditorTimer, ClipLampLightsFor180msAndFurtherClipsExtendIt)
 {
     EditorUnderTest t(fullChain);
     const auto lamp = t.editor->designArea(design::clipLamp);
+    t.tick(); // the window opens; the analysis runs from here on
     t.feed().inputClip.store(true);
     t.tick();
     const double first = t.clock;
