@@ -26,6 +26,8 @@ const MappingCase mappingCases[] = {
     {"another section keeps its offset from the Body plate", 0, 330, 440, {605, 195, 276, 364},
      {270, 62, 230, 304}},
     {"Tape plate centred at 660 x 880", 1, 660, 880, {605, 195, 276, 364}, {-1, -1, -1, -1}},
+    // The product x * k rounds to float before the add; fused into one multiply-add it gives 22.500006.
+    {"single section halves round to even too: 22.5 -> 22", 0, 390, 520, {304, 195, 0, 0}, {22, 73, 0, 0}},
 };
 
 TEST(DesignArea, MapsDesignRectanglesToPixels)
