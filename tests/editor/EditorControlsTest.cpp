@@ -1,6 +1,7 @@
 // The window's controls driven with synthetic mouse and key events, attached to real parameters.
 #include "EditorFixture.h"
 #include "editor/EditorGeometry.h"
+#include "editor/PanelFont.h"
 #include "processor/SectionTable.h"
 
 #include <gtest/gtest.h>
@@ -279,21 +280,43 @@ TEST(EditorFrame, SizesAndResizeLimits)
     }
 }
 
-TEST(EditorFrame, ResizingRebuildsTheSizedPictures)
+TEST(EditorFrame, ResizingRebuildsTheSizedPicturesAndKeepsTheValueTextEmbossed)
 {
-    EditorUnderTest t(fullChain);
-    for (const auto size : {juce::Point<int>{820, 273}, {1920, 640}})
+    // A single-section resize changes the text box, which makes the slider build a new label.
+    struct Case
     {
-        t.editor->setSize(size.x, size.y);
-        EXPECT_EQ(EditorTestAccess::backdrop(*t.editor).getBounds(), t.editor->getLocalBounds());
-        const auto meter = EditorTestAccess::meterArea(*t.editor);
-        EXPECT_EQ(EditorTestAccess::meterLedOn(*t.editor).getBounds().getBottomRight(),
-                  geometry::meterLedSize(meter.getWidth(), meter.getHeight()));
-        EXPECT_EQ(t.dial(bodyDial).getBounds(), geometry::layoutFor(fullChain, size.x, size.y).dialBounds[2]);
-        auto* label = t.dial(bodyDial).valueLabel.getComponent();
+        int variant, width, height;
+        float fontShare;
+    } const cases[] = {{fullChain, 820, 273, 0.037f}, {fullChain, 1920, 640, 0.037f}, {0, 660, 880, 0.039f},
+                       {4, 240, 320, 0.039f}};
+    for (const auto& c : cases)
+    {
+        EditorUnderTest t(c.variant);
+        SCOPED_TRACE(testing::Message() << c.variant << " at " << c.width << " x " << c.height);
+        t.editor->setSize(c.width, c.height);
+        const auto layout = geometry::layoutFor(c.variant, c.width, c.height);
+        const auto k = (size_t)(isFullChain(c.variant) ? bodyDial : dialOfSection(c.variant));
+        auto& dial = t.dial((int)k);
+        EXPECT_EQ(dial.getBounds(), layout.dialBounds[k]);
+        if (isFullChain(c.variant))
+        {
+            EXPECT_EQ(EditorTestAccess::backdrop(*t.editor).getBounds(), t.editor->getLocalBounds());
+            const auto meter = EditorTestAccess::meterArea(*t.editor);
+            EXPECT_EQ(EditorTestAccess::meterLedOn(*t.editor).getBounds().getBottomRight(),
+                      geometry::meterLedSize(meter.getWidth(), meter.getHeight()));
+        }
+        else
+        {
+            EXPECT_EQ(dial.getTextBoxWidth(), layout.textBox.x);
+            EXPECT_EQ(dial.getTextBoxHeight(), layout.textBox.y);
+        }
+        auto* label = dial.valueLabel.getComponent();
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE((bool)label->getProperties()["zephane-percent"]);
-        EXPECT_FLOAT_EQ(label->getFont().getHeight(), 0.037f * (float)size.y);
+        const auto font = label->getFont();
+        EXPECT_FLOAT_EQ(font.getHeight(), c.fontShare * (float)c.height);
+        EXPECT_TRUE(font.isBold());
+        EXPECT_EQ(font.getTypefaceName(), arialFont(1.0f).getTypefaceName());
     }
 }
 } // namespace

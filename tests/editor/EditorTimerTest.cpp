@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,12 @@ juce::Rectangle<int> plateArea(ZephaneEditor& editor, int s)
 bool contains(const std::vector<juce::Rectangle<int>>& list, juce::Rectangle<int> r)
 {
     return std::find(list.begin(), list.end(), r) != list.end();
+}
+
+void moveFar(EditorUnderTest& t, const char* id)
+{
+    auto& p = t.parameter(id);
+    p.setValueNotifyingHost(p.getValue() < 0.5f ? 0.9f : 0.1f);
 }
 
 TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
@@ -346,6 +353,73 @@ TEST(EditorTimer, SwitchingASectionFadesItsWholePlate)
     EXPECT_NEAR(dial.enableLevel, std::exp(-0.016f / 0.075f), 1e-5f);
     t.settle();
     EXPECT_EQ(dial.enableLevel, 0.0f);
+}
+
+// What sets each control's display value (and the badge's) moving, its time constant, and the
+// area a change of it repaints.
+TEST(EditorTimer, ControlsAndTheBadgeGlideAndRepaintWhereTheyAre)
+{
+    using Test = EditorUnderTest;
+    struct Case
+    {
+        const char* what;
+        void (*start)(Test&);
+        float (*value)(Test&);
+        float (*target)(Test&);
+        float tau;
+        juce::Rectangle<int> (*area)(Test&);
+        bool passes; // the cause goes away, so the value returns to 0
+    };
+    const Case cases[] = {
+        {"switching the limiter warms its panel", [](Test& t) { moveFar(t, "limiter_enabled"); },
+         [](Test& t) { return Access::limiterSwitch(*t.editor).onLevel; },
+         [](Test& t) { return Access::limiterSwitch(*t.editor).getToggleState() ? 1.0f : 0.0f; }, 0.075f,
+         [](Test& t) { return Access::limiterPanelArea(*t.editor); }, false},
+        {"a click on the limiter switch glows and fades", [](Test& t) { Access::limiterSwitch(*t.editor).clicked(); },
+         [](Test& t) { return Access::limiterSwitch(*t.editor).pressLevel; }, [](Test&) { return 0.0f; }, 0.035f,
+         [](Test& t) { return Access::limiterSwitch(*t.editor).getBounds(); }, false},
+        {"the threshold fader glides to its value", [](Test& t) { moveFar(t, "limiter_threshold"); },
+         [](Test& t) { return Access::fader(*t.editor, 0).shownValue; },
+         [](Test& t) { return (float)Access::fader(*t.editor, 0).getValue(); }, 0.035f,
+         [](Test& t) { return Access::fader(*t.editor, 0).getBounds(); }, false},
+        {"the release fader glides to its value", [](Test& t) { moveFar(t, "limiter_release"); },
+         [](Test& t) { return Access::fader(*t.editor, 1).shownValue; },
+         [](Test& t) { return (float)Access::fader(*t.editor, 1).getValue(); }, 0.035f,
+         [](Test& t) { return Access::fader(*t.editor, 1).getBounds(); }, false},
+        {"a held input dial glows", [](Test& t) { t.dial(0).pressed = true; },
+         [](Test& t) { return t.dial(0).pressLevel; }, [](Test&) { return 1.0f; }, 0.035f,
+         [](Test& t) { return t.dial(0).getBounds(); }, false},
+        {"a moved output dial turns", [](Test& t) { moveFar(t, "out"); },
+         [](Test& t) { return t.dial(1).shownProportion; },
+         [](Test& t) { return (float)t.dial(1).valueToProportionOfLength(t.dial(1).getValue()); }, 0.035f,
+         [](Test& t) { return t.dial(1).getBounds(); }, false},
+        {"a held section dial glows", [](Test& t) { t.dial(5).pressed = true; },
+         [](Test& t) { return t.dial(5).pressLevel; }, [](Test&) { return 1.0f; }, 0.035f,
+         [](Test& t) { return t.dial(5).getBounds(); }, false},
+        {"a moved section dial turns", [](Test& t) { moveFar(t, "ignite"); },
+         [](Test& t) { return t.dial(6).shownProportion; },
+         [](Test& t) { return (float)t.dial(6).valueToProportionOfLength(t.dial(6).getValue()); }, 0.035f,
+         [](Test& t) { return t.dial(6).getBounds(); }, false},
+        {"a mid-band transient lights the maker's badge", [](Test& t) { t.publish(0.1f, 0.01f, 0.06f, 0.01f); },
+         [](Test& t) { return Access::display(*t.editor).badgeFlash; }, [](Test&) { return 0.6f; }, 0.035f,
+         [](Test& t) { return t.editor->designArea(1447, 580, 136, 30); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        Test t(fullChain);
+        c.start(t);
+        const float from = c.value(t), to = c.target(t);
+        ASSERT_GT(std::abs(to - from), 0.05f) << c.what;
+        t.repaints.clear();
+        t.tick();
+        const float expected = from + (to - from) * (1.0f - std::exp(-0.016f / c.tau));
+        EXPECT_NEAR(c.value(t), expected, 1e-5f * std::max(1.0f, std::abs(to - from))) << c.what;
+        EXPECT_TRUE(contains(t.repaints, c.area(t))) << c.what;
+        for (int i = 0; i < 60; ++i)
+            t.tick();
+        EXPECT_EQ(c.value(t), c.passes ? 0.0f : to) << c.what;
+        EXPECT_EQ(Access::look(*t.editor).limiterGlow, Access::limiterSwitch(*t.editor).onLevel) << c.what;
+    }
 }
 
 TEST(EditorTimer, DensityKeepsTurningHoweverLongItHasTurned)

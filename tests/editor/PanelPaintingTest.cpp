@@ -162,10 +162,13 @@ TEST(PanelPainting, DegenerateSizesAndMissingPicturesPaintWithoutError)
             }
             for (const auto size : {juce::Point<int>{0, 0}, {1, 1}, {3, 1}, {240, 320}, {820, 273}})
             {
+                LogCapture log;
                 t.editor->setSize(size.x, size.y);
                 juce::Image image(juce::Image::ARGB, std::max(1, size.x), std::max(1, size.y), true);
                 juce::Graphics g(image);
                 t.editor->paintEntireComponent(g, true);
+                EXPECT_FALSE(log.sawAssertion()) << variant << " at " << size.x << " x " << size.y << "\n"
+                                                 << log.text();
             }
         }
 }
