@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What one run of telleran-window-cost measures; one case per process, since the first opening
+// of a window in a process is one of the figures.
+struct WindowCostOptions
+{
+    juce::File plugin;
+    int scale = 1;
+    double seconds = 10.0;
+    double warmup = 3.0;
+    bool silent = false;        // silence through a stopped transport instead of music
+    bool firstOpenOnly = false; // the first opening and reopenings, no CPU measurement
+    bool noWindow = false;      // load and play, never open a window
+
+    // The options from the command line; nothing, with `error` set, when they make no sense.
+    static std::optional<WindowCostOptions> parse(const juce::StringArray& arguments, juce::String& error);
+    static const char* usage();
+};
