@@ -1,0 +1,175 @@
+// The window's cost as a host sees it: each case is telleran-window-cost in a process of its own
+// (the first opening in a process is one of the figures), hosting a built bundle with music
+// playing in real time and its window on the display. Needs an X display; the other benchmarks
+// do not. `--benchmark_filter=Window` runs only these.
+#include "BenchmarkBundles.h"
+#include "WindowCostLine.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+struct WindowCase
+{
+    const char* name;
+    const char* product; // the end of the bundle's name
+    const char* options;
+    double goal;    // % of one core, or ms for a first opening
+    bool firstOpen; // times the opening instead of the CPU
+};
+
+// 25 s covers one whole 24.78 s turn of the card, flips included, as a user watching sees it.
+constexpr const char* measuring = "--warmup 3 --seconds 25";
+constexpr const char* measuringInWords = "over 25 s after a 3 s warm-up";
+
+constexpr WindowCase windowCases[] = {
+    {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, false},
+    {"full chain at scale 2 (2400 x 800), playing", "Zephane Master", "--scale 2", 6.0, false},
+    {"Body 330 x 440, playing", "Body", "", 2.0, false},
+    {"full chain, settled and silent", "Zephane Master", "--silent", 0.5, false},
+    {"Body, settled and silent", "Body", "--silent", 0.5, false},
+    {"full chain, first open", "Zephane Master", "--first-open-only", 150.0, true},
+    {"Body, first open", "Body", "--first-open-only", 100.0, true},
+};
+
+struct Measured
+{
+    const WindowCase* windowCase;
+    juce::StringPairArray figures;
+};
+
+std::vector<Measured>& measuredCases()
+{
+    static std::vector<Measured> measured;
+    return measured;
+}
+
+// Same-named bundles from TELLERAN_BENCHMARK_BUNDLES=<folder> when set, as for the hosted figures.
+juce::File bundleOf(const char* product)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable("TELLERAN_BENCHMARK_BUNDLES", {});
+    for (const char* bundle : benchmarkBundles)
+    {
+        const juce::File built(bundle);
+        if (built.getFileNameWithoutExtension().endsWith(product))
+            return folder.isEmpty() ? built : juce::File(folder).getChildFile(built.getFileName());
+    }
+    return {};
+}
+
+juce::String percent(const juce::String& value)
+{
+    return value.isEmpty() ? "-" : value + " %";
+}
+
+bool meets(const Measured& m)
+{
+    const auto& f = m.figures;
+    if (m.windowCase->firstOpen)
+        return f["first_open_ms"].getDoubleValue() <= m.windowCase->goal;
+    return f["message_cpu_pct"].getDoubleValue() <= m.windowCase->goal;
+}
+
+bool reopensNoSlower(const juce::StringPairArray& f)
+{
+    return f["reopen_median_ms"].getDoubleValue() <= f["first_open_ms"].getDoubleValue();
+}
+
+juce::String figureText(const Measured& m)
+{
+    return m.windowCase->firstOpen ? m.figures["first_open_ms"] + " ms" : percent(m.figures["message_cpu_pct"]);
+}
+
+juce::String goalText(const WindowCase& c)
+{
+    return c.firstOpen ? "<= " + juce::String(c.goal, 0) + " ms" : "<= " + juce::String(c.goal) + " %";
+}
+
+juce::String detailText(const Measured& m)
+{
+    const auto& f = m.figures;
+    if (m.windowCase->firstOpen)
+        return "reopening " + f["reopen_median_ms"] + " ms median (" + f["reopen_ms"] + "), no slower than the first: " +
+               (reopensNoSlower(f) ? "yes" : "no");
+    return "audio thread " + percent(f["audio_cpu_pct"]) + ", other threads " + percent(f["other_cpu_pct"]) + ", " +
+           f["rss_mb"] + " MB resident, window " + f["window"].replace("x", " x ");
+}
+
+void printTable()
+{
+    const auto& measured = measuredCases();
+    if (measured.empty())
+        return;
+    std::printf("\nHosted window, as a host sees it: the message thread's CPU (timer, painting, blitting) as %% of "
+                "one core\n%s, or the wall time of the window's first opening in a fresh process\n",
+                measuringInWords);
+    std::printf("%-46s %10s %12s %6s  %s\n", "", "figure", "goal", "meets", "");
+    for (const auto& m : measured)
+        std::printf("%-46s %10s %12s %6s  %s\n", m.windowCase->name, figureText(m).toRawUTF8(),
+                    goalText(*m.windowCase).toRawUTF8(), meets(m) ? "yes" : "no", detailText(m).toRawUTF8());
+}
+
+void windowCost(benchmark::State& state, const WindowCase* windowCase)
+{
+    const auto tool =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("telleran-window-cost");
+    juce::StringArray arguments{tool.getFullPathName(), "--plugin", bundleOf(windowCase->product).getFullPathName()};
+    arguments.addTokens(windowCase->firstOpen ? "" : measuring, " ", "");
+    arguments.addTokens(windowCase->options, " ", "");
+    arguments.removeEmptyStrings();
+
+    juce::String output;
+    int exitCode = -1;
+    for (auto _ : state)
+    {
+        juce::ChildProcess child;
+        if (!child.start(arguments))
+            break;
+        output = child.readAllProcessOutput();
+        child.waitForProcessToFinish(10000);
+        exitCode = static_cast<int>(child.getExitCode());
+    }
+
+    const auto figures = window_cost_line::parse(output);
+    if (exitCode != 0 || figures.size() == 0)
+    {
+        const auto lines = juce::StringArray::fromLines(output.trim());
+        const auto why = lines.isEmpty() ? "could not run " + tool.getFullPathName() : lines[lines.size() - 1];
+        state.SkipWithError(("exit " + juce::String(exitCode) + ": " + why).toRawUTF8());
+        return;
+    }
+
+    Measured measured{windowCase, figures};
+    state.SetLabel((figureText(measured) + " (goal " + goalText(*windowCase) + "), " + detailText(measured))
+                       .toStdString());
+    if (measuredCases().empty())
+        std::atexit(printTable); // once every case has run, the figures next to their goals
+    measuredCases().push_back(measured);
+}
+
+bool registerWindowCosts()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        std::printf("Hosted window figures need an X display: xvfb-run -a -s \"-screen 0 2560x1440x24\" "
+                    "build/tools/telleran-benchmark --benchmark_filter=Window\n");
+        return false;
+    }
+    for (const auto& windowCase : windowCases)
+        benchmark::RegisterBenchmark((std::string("Window cost, ") + windowCase.name).c_str(), windowCost,
+                                     &windowCase)
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->Unit(benchmark::kSecond);
+    return true;
+}
+
+// Registered as the file loads, as the framework's BENCHMARK macro does, ahead of main.
+[[maybe_unused]] const bool windowCostsRegistered = registerWindowCosts();
+} // namespace
