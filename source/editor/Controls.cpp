@@ -113,17 +113,14 @@ void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValue
         dial.textFromValueFunction = [](double value) { return juce::String(juce::roundToInt(value * 100.0)) + " %"; };
         dial.valueFromTextFunction = [](const juce::String& text) { return text.getDoubleValue() / 100.0; };
         dial.activity = (float)dial.getValue();
-        dial.onValueChange = [this, section] { repaintArea(sceneAreas[(size_t)section]); };
+        // The scene, the plate and the knob draw the smoothed activity and enable levels, which
+        // have not moved when a value changes: the timer repaints them as they move. Repainting
+        // here would only draw the same pixels again.
         if (dial.enableParameter != nullptr)
         {
             dial.enableLevel = dial.enableParameter->getValue();
-            enableAttachments[(size_t)section] = std::make_unique<juce::ParameterAttachment>(
-                *dial.enableParameter,
-                [this, k, section](float) {
-                    repaintArea(dials[(size_t)k].getBounds());
-                    repaintArea(sceneAreas[(size_t)section]);
-                },
-                nullptr);
+            enableAttachments[(size_t)section] =
+                std::make_unique<juce::ParameterAttachment>(*dial.enableParameter, [](float) {}, nullptr);
         }
     }
     dial.updateText();

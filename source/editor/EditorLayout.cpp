@@ -1,6 +1,7 @@
 #include "ZephaneEditor.h"
 
 #include "editor/EditorGeometry.h"
+#include "editor/ImagePreparation.h"
 #include "editor/PanelFont.h"
 #include "processor/SectionTable.h"
 
@@ -20,12 +21,6 @@ void ZephaneEditor::resized()
 void ZephaneEditor::layOutFullChain()
 {
     const auto layout = geometry::layoutFor(variant, getWidth(), getHeight());
-    // A window of no area (below the resize limits, but a host may still ask) gets no backdrop:
-    // the framework cannot make an image of zero size.
-    backdrop = backdropSource.isValid() && !getLocalBounds().isEmpty()
-                   ? backdropSource.rescaled(getWidth(), getHeight(), juce::Graphics::highResamplingQuality)
-                   : juce::Image();
-
     for (size_t k = 0; k < dials.size(); ++k)
     {
         dials[k].setBounds(layout.dialBounds[k]);
@@ -39,14 +34,65 @@ void ZephaneEditor::layOutFullChain()
     faders[1].setBounds(layout.faders[1]);
     meterArea = layout.meterArea;
     limiterPanelArea = layout.limiterPanelArea;
+    prepareSizedArtwork();
 
-    const auto led = layout.meterLed;
-    const auto atLedSize = [led](const juce::Image& source) {
-        return source.isValid() ? source.rescaled(led.x, led.y, juce::Graphics::highResamplingQuality) : juce::Image();
-    };
-    meterLedOff = atLedSize(meterLedOffSource);
-    meterLedOn = atLedSize(meterLedOnSource);
-    meterPeakLed = atLedSize(meterPeakLedSource);
+    // Small areas first: each repaint the timer asks for then finds one tile of its own.
+    std::vector<juce::Rectangle<int>> repainted{designArea(design::clipLamp), designArea(design::makerBadge),
+                                                designArea(design::cardFrame), meterArea, limiterSwitch.getBounds(),
+                                                faders[0].getBounds(), faders[1].getBounds()};
+    for (const auto& scene : sceneAreas)
+        repainted.push_back(scene);
+    for (const auto& dial : dials)
+        repainted.push_back(dial.getBounds());
+    for (int s = 0; s < numSections; ++s)
+        repainted.push_back(designArea(design::plateX[s], design::plateY, design::plateWidth[s], design::plateHeight));
+    repainted.push_back(limiterPanelArea);
+    backdropTiles.layOut(getLocalBounds(), repainted);
+}
+
+void ZephaneEditor::prepareSizedArtwork()
+{
+    if (!isFullChain(variant))
+        return;
+    // Prepared in device pixels, so painting copies them 1:1 on any display.
+    const float scale = preparedScale;
+    const auto device = [scale](int length) { return juce::roundToInt((float)length * scale); };
+    // A window of no area (below the resize limits, but a host may still ask) gets no backdrop.
+    backdrop = artwork::resampled(backdropSource, device(getWidth()), device(getHeight()));
+
+    const auto led = geometry::meterLedSize(device(meterArea.getWidth()), device(meterArea.getHeight()));
+    meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);
+    meterLedOn = artwork::resampled(meterLedOnSource, led.x, led.y);
+    meterPeakLed = artwork::resampled(meterPeakLedSource, led.x, led.y);
+}
+
+float ZephaneEditor::deviceScale() const
+{
+    float scale = juce::Component::getApproximateScaleFactorForComponent(this) *
+                  juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (auto* peer = getPeer())
+        scale *= (float)peer->getPlatformScaleFactor();
+    return scale;
+}
+
+void ZephaneEditor::followDeviceScale(float scale)
+{
+    if (!std::isfinite(scale) || scale <= 0.0f || std::abs(scale - preparedScale) < 0.001f)
+        return;
+    preparedScale = scale;
+    prepareSizedArtwork();
+    repaint();
+}
+
+void ZephaneEditor::setScaleFactor(float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor(newScale);
+    followDeviceScale(deviceScale());
+}
+
+void ZephaneEditor::parentHierarchyChanged()
+{
+    followDeviceScale(deviceScale());
 }
 
 void ZephaneEditor::layOutSection(int section)

@@ -1,6 +1,7 @@
 #include "ZephaneEditor.h"
 
 #include "editor/Animation.h"
+#include "editor/MeterGeometry.h"
 #include "processor/SectionTable.h"
 
 #include <cmath>
@@ -35,6 +36,8 @@ void ZephaneEditor::timerCallback()
     feed->active.store(showing, std::memory_order_relaxed);
     if (!showing)
         return;
+    // A display scale the editor was not told of shows first in what painting was given.
+    followDeviceScale(paintedScale);
 
     const Rates rates{animation::coefficient(dt, 0.035f), animation::coefficient(dt, 0.045f),
                       animation::coefficient(dt, 0.075f)};
@@ -43,6 +46,7 @@ void ZephaneEditor::timerCallback()
     const bool newData = count != lastFeedCount;
     readFeed(now, count, newData);
 
+    const float levelBefore = levelDisplay;
     const float level = animation::levelTarget(reading.level);
     levelRise = std::max(std::exp(-dt / 0.11f) * levelRise, std::max(0.0f, level - levelDisplay));
     const bool levelChanged = animation::approach(levelDisplay, level, level > levelDisplay ? rates.k45 : rates.k75);
@@ -66,7 +70,7 @@ void ZephaneEditor::timerCallback()
     if (isFullChain(variant))
         animateLimiterControls(rates);
     animateDials(rates);
-    animateScenes(dt, rate, rates, {newData, levelChanged, pulseChanged, bodyChanged});
+    animateScenes(dt, rate, rates, {newData, levelChanged, pulseChanged, bodyChanged, levelBefore});
     if (isFullChain(variant))
         animateMeter(dt);
 }
@@ -181,10 +185,14 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
         return on(dial) && dial.activity > animation::sectionActiveThreshold;
     };
 
-    if (on(body) && changes.body)
+    // Body shows its pulse only through the amount (a x pulse): at amount 0 it cannot move.
+    if (on(body) && changes.body && body.activity > 0.0f)
         repaintArea(sceneAreas[0]);
 
-    if (on(attack) && (changes.level || (changes.newData && levelDisplay > animation::attackLevelThreshold)))
+    // Below the level threshold the Attack scene is only its centre line, whatever the level.
+    const bool traceShown = std::max(levelDisplay, changes.levelBefore) >= animation::attackLevelThreshold;
+    if (on(attack) && traceShown &&
+        (changes.level || (changes.newData && levelDisplay > animation::attackLevelThreshold)))
         repaintArea(sceneAreas[3]);
 
     if (busy(sheen))
@@ -203,7 +211,10 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
     }
 
     animation::approach(reelSpeed, tape.enableLevel * tape.activity * levelDisplay * (3.0f * rate + 3.5f), rates.k75);
-    if (on(tape) && (reelSpeed > animation::sectionActiveThreshold || changes.level || changes.pulse))
+    // The level and pulse reach the Tape scene only through its lamps, which stay dark at amount 0
+    // (and so do the reels' speed).
+    if (on(tape) && (reelSpeed > animation::sectionActiveThreshold ||
+                     ((changes.level || changes.pulse) && tape.activity > 0.0f)))
     {
         reelAngle = std::fmod(reelAngle + reelSpeed * dt, twoPi);
         repaintArea(sceneAreas[1]);
@@ -214,6 +225,9 @@ void ZephaneEditor::animateMeter(float dt)
 {
     const float reduction = limiterReduction != nullptr ? limiterReduction->load(std::memory_order_relaxed) : 0.0f;
     const float target = std::isfinite(reduction) ? juce::jlimit(0.0f, 1.0f, reduction) : 0.0f;
-    if (animation::meterStep(meterLevel, target, dt))
+    // The meter shows the reduction only through its lit LEDs: none while the limiter is off,
+    // all of them from about half a reduction on.
+    const float litBefore = meter::litLeds(meterLevel, limiterSwitch.onLevel);
+    if (animation::meterStep(meterLevel, target, dt) && meter::litLeds(meterLevel, limiterSwitch.onLevel) != litBefore)
         repaintArea(meterArea);
 }

@@ -223,6 +223,20 @@ juce::Image makeCardFront(const juce::Image& card)
     return scaled;
 }
 
+juce::Image resampled(const juce::Image& source, int w, int h)
+{
+    if (!source.isValid() || w <= 0 || h <= 0)
+        return {};
+    juce::Image result(source.getFormat(), w, h, true);
+    juce::Graphics g(result);
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed(source,
+                           juce::AffineTransform::scale((float)w / (float)source.getWidth(),
+                                                        (float)h / (float)source.getHeight()),
+                           false);
+    return result;
+}
+
 juce::Image makeCardFront()
 {
     return makeCardFront(loadImage("ZephanePokerCard_png"));

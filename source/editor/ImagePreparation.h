@@ -60,6 +60,11 @@ juce::Image makeCardFront();
 // The 256 x 358 card back, drawn in code.
 juce::Image drawCardBack();
 
+// `source` resampled to w x h with high quality into a cleared image of its own format.
+// (Image::rescaled leaves an opaque target uninitialised, so pixels the picture only partly
+// covers at its right and bottom edges would blend with whatever the memory held.)
+juce::Image resampled(const juce::Image& source, int w, int h);
+
 // The maker's glyph; only the area's x, y and height are used.
 void drawLogoMark(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
 } // namespace artwork

@@ -1,5 +1,6 @@
 #include "ZephaneEditor.h"
 
+#include "editor/DevicePixels.h"
 #include "editor/ImagePreparation.h"
 #include "editor/MeterGeometry.h"
 #include "editor/PanelFont.h"
@@ -35,9 +36,12 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
     const float H = (float)getHeight();
     const float on = limiterSwitch.onLevel;
 
-    g.fillAll(juce::Colours::white);
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    // At scale 1 the opaque backdrop covers every pixel, so the white beneath it would never show.
+    if (!(preparedScale == 1.0f && backdrop.getBounds() == getLocalBounds()))
+        g.fillAll(juce::Colours::white);
     if (backdrop.isValid())
-        g.drawImageAt(backdrop, 0, 0);
+        backdropTiles.draw(g, backdrop, preparedScale);
     drawMakerBadge(g);
     if (g.clipRegionIntersects(designArea(design::cardFrame)))
         drawCardAnimation(g);
@@ -89,21 +93,27 @@ void ZephaneEditor::drawMeter(juce::Graphics& g)
 {
     const auto m = meterArea.toFloat();
     const float on = limiterSwitch.onLevel;
+    // Everything here lies inside the meter's area. Clipping near it first keeps each fill's clip
+    // one rectangle however fragmented the repaint region is; the margin keeps the rasteriser's
+    // edge arithmetic away from the rounded rectangle's own edge.
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(meterArea.expanded(1));
     g.setColour(Colour(0xff382519));
     g.fillRoundedRectangle(m, 7.0f);
 
     const float lit = meter::litLeds(meterLevel, on);
-    juce::Graphics::ScopedSaveState saved(g);
     g.reduceClipRegion(meterArea);
+    // The LEDs are prepared in device pixels and placed on whole device pixels.
+    const float scale = preparedScale;
     for (int i = 0; i < meter::ledCount; ++i)
     {
-        const auto at = meter::ledPosition(m, i, meterLedOff.getWidth(), meterLedOff.getHeight());
+        const auto at = meter::ledPosition(m * scale, i, meterLedOff.getWidth(), meterLedOff.getHeight());
         g.setOpacity(on * 0.55f + 0.45f);
-        g.drawImageAt(meterLedOff, at.x, at.y);
+        drawDevicePixels(g, meterLedOff, at.x, at.y, scale);
         if (lit - (float)i > 0.0f)
         {
             g.setOpacity(std::min(1.0f, lit - (float)i));
-            g.drawImageAt(i == meter::ledCount - 1 ? meterPeakLed : meterLedOn, at.x, at.y);
+            drawDevicePixels(g, i == meter::ledCount - 1 ? meterPeakLed : meterLedOn, at.x, at.y, scale);
         }
     }
 }
@@ -113,6 +123,8 @@ void ZephaneEditor::drawMakerBadge(juce::Graphics& g)
     const auto badgeArea = designArea(design::makerBadge);
     if (g.clipRegionIntersects(badgeArea))
     {
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(badgeArea.expanded(1)); // the badge draws nothing outside its own rectangle
         const auto b = badgeArea.toFloat();
         const float h = b.getHeight();
         g.setColour(Colour(0xff121315));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AnalysisFeed.h"
+#include "editor/BackdropTiles.h"
 #include "editor/DesignLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -97,6 +98,10 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    // A host's content scale (and a move to another display) prepares the pictures again at the
+    // new number of device pixels.
+    void setScaleFactor(float newScale) override;
+    void parentHierarchyChanged() override;
 
     juce::Rectangle<int> designArea(int x, int y, int w, int h) const;
     juce::Rectangle<int> designArea(design::Area area) const { return designArea(area.x, area.y, area.w, area.h); }
@@ -114,6 +119,9 @@ private:
     void prepareSectionArtwork(int section);
     void layOutFullChain();
     void layOutSection(int section);
+    void prepareSizedArtwork();
+    float deviceScale() const;
+    void followDeviceScale(float scale);
     static void embossValueText(Dial& dial, float fontHeight);
 
     // Painting: pure functions of the state below, each element guarded by the clip.
@@ -132,6 +140,7 @@ private:
     struct TickChanges
     {
         bool newData, level, pulse, body;
+        float levelBefore; // levelDisplay before this tick moved it
     };
     void readFeed(double now, int count, bool newData);
     void animateFullChainDisplays(double now, float dt, const Rates& rates);
@@ -207,6 +216,13 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 2> faderAttachments;
 
     TickEnvironment environment;
+
+    // The backdrop cut along the areas the editor repaints (set by the layout).
+    BackdropTiles backdropTiles;
+    // Device pixels per editor pixel that the size-dependent pictures are prepared for, and what
+    // the last paint was given (a host may change it without telling the editor).
+    float preparedScale = 1.0f;
+    float paintedScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZephaneEditor)
 };

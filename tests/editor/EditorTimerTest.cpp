@@ -180,7 +180,8 @@ TEST(EditorTimer, LevelsCountOnlyWhileTheFeedIsFresh)
     }
     t.tick(); // 128 ms after: stale, the level falls
     EXPECT_LT(Access::display(*t.editor).levelDisplay, previous);
-    t.settle();
+    for (int i = 0; i < 200; ++i)
+        t.tick();
     EXPECT_EQ(Access::display(*t.editor).levelDisplay, 0.0f);
 }
 
@@ -268,21 +269,39 @@ TEST(EditorTimer, CardRepaintsOnlyInItsFlipWindows)
 
 TEST(EditorTimer, MeterFollowsTheLimiterWithADeadBand)
 {
-    EditorUnderTest t(fullChain);
-    const auto meter = Access::meterArea(*t.editor);
-    t.reduction.store(0.6f);
-    t.tick();
-    EXPECT_TRUE(contains(t.repaints, meter));
-    t.settle();
-    const float risen = Access::display(*t.editor).meterLevel;
-    EXPECT_GE(risen, 0.6f - 0.0055f);
-    EXPECT_LE(risen, 0.6f);
+    for (const bool limiterOn : {true, false})
+    {
+        EditorUnderTest t(fullChain);
+        t.parameter("limiter_enabled").setValueNotifyingHost(limiterOn ? 1.0f : 0.0f);
+        for (int i = 0; i < 60; ++i)
+            t.tick();
+        const auto meter = Access::meterArea(*t.editor);
+        const auto run = [&t, meter](int ticks) {
+            bool repainted = false;
+            for (int i = 0; i < ticks; ++i)
+            {
+                t.repaints.clear();
+                t.tick();
+                repainted = repainted || contains(t.repaints, meter);
+            }
+            return repainted;
+        };
 
-    t.reduction.store(0.0f);
-    t.settle();
-    const float fallen = Access::display(*t.editor).meterLevel;
-    EXPECT_GT(fallen, 0.0f);
-    EXPECT_LE(fallen, 0.0213f);
+        // A limiter that is off lights no LED, so its meter never repaints; the level still moves.
+        t.reduction.store(0.3f);
+        EXPECT_EQ(run(1), limiterOn);
+        EXPECT_EQ(run(100), limiterOn);
+        const float risen = Access::display(*t.editor).meterLevel;
+        EXPECT_GE(risen, 0.3f - 0.0055f);
+        EXPECT_LE(risen, 0.3f);
+
+        t.reduction.store(0.0f);
+        EXPECT_EQ(run(200), limiterOn);
+        const float fallen = Access::display(*t.editor).meterLevel;
+        EXPECT_GT(fallen, 0.0f);
+        EXPECT_LE(fallen, 0.0213f);
+        EXPECT_FALSE(run(30)) << "settled within the dead band";
+    }
 }
 
 TEST(EditorTimer, ScopeIsCopiedOnlyWhereTheAttackSceneShowsIt)
@@ -343,13 +362,13 @@ TEST(EditorTimer, SwitchingASectionFadesItsWholePlate)
     const auto plate = plateArea(*t.editor, 1);
     t.repaints.clear();
     t.parameter("tape_enabled").setValueNotifyingHost(0.0f); // as host automation would
-    // No mouse event: the switch's own listener repaints the dial and the scene.
-    EXPECT_TRUE(contains(t.repaints, dial.getBounds()));
-    EXPECT_TRUE(contains(t.repaints, Access::sceneAreas(*t.editor)[1]));
-
-    t.repaints.clear();
+    // Nothing drawn has moved yet, so nothing is repainted until the next tick moves the fade;
+    // that tick repaints the whole plate, dial and scene included, without any mouse event.
+    EXPECT_TRUE(t.repaints.empty());
     t.tick();
     EXPECT_TRUE(contains(t.repaints, plate));
+    EXPECT_TRUE(plate.contains(dial.getBounds()));
+    EXPECT_TRUE(plate.contains(Access::sceneAreas(*t.editor)[1]));
     EXPECT_NEAR(dial.enableLevel, std::exp(-0.016f / 0.075f), 1e-5f);
     t.settle();
     EXPECT_EQ(dial.enableLevel, 0.0f);

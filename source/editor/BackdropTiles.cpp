@@ -1,0 +1,33 @@
+#include "BackdropTiles.h"
+
+#include "DevicePixels.h"
+
+void BackdropTiles::layOut(juce::Rectangle<int> window, const std::vector<juce::Rectangle<int>>& areas)
+{
+    pieces.clear();
+    juce::RectangleList<int> remaining(window);
+    for (const auto& area : areas)
+    {
+        juce::RectangleList<int> piece(remaining);
+        if (piece.clipTo(area))
+            for (const auto& r : piece)
+                pieces.push_back(r);
+        remaining.subtract(area);
+    }
+    remaining.consolidate();
+    for (const auto& r : remaining)
+        pieces.push_back(r);
+}
+
+void BackdropTiles::draw(juce::Graphics& g, const juce::Image& backdrop, float scale) const
+{
+    for (const auto& tile : pieces)
+        if (g.clipRegionIntersects(tile))
+        {
+            // Neighbouring tiles may share a device pixel at a fractional scale; both copy the same.
+            const auto source =
+                (tile.toFloat() * scale).getSmallestIntegerContainer().getIntersection(backdrop.getBounds());
+            if (!source.isEmpty())
+                drawDevicePixels(g, backdrop.getClippedImage(source), source.getX(), source.getY(), scale);
+        }
+}
