@@ -96,8 +96,11 @@ juce::String detailText(const Measured& m)
     if (m.windowCase->firstOpen)
         return "reopening " + f["reopen_median_ms"] + " ms median (" + f["reopen_ms"] + "), no slower than the first: " +
                (reopensNoSlower(f) ? "yes" : "no");
+    // A late block means the machine could not keep the audio in real time, which the figure should say.
+    const auto late = f["late_blocks"].getIntValue();
     return "audio thread " + percent(f["audio_cpu_pct"]) + ", other threads " + percent(f["other_cpu_pct"]) + ", " +
-           f["rss_mb"] + " MB resident, window " + f["window"].replace("x", " x ");
+           f["rss_mb"] + " MB resident, window " + f["window"].replace("x", " x ") +
+           (late > 0 ? ", " + juce::String(late) + " late audio blocks" : juce::String());
 }
 
 void printTable()
