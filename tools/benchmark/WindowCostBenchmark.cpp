@@ -131,11 +131,12 @@ void windowCost(benchmark::State& state, const WindowCase* windowCase)
     for (auto _ : state)
     {
         juce::ChildProcess child;
-        if (!child.start(arguments))
-            break;
-        output = child.readAllProcessOutput();
-        child.waitForProcessToFinish(10000);
-        exitCode = static_cast<int>(child.getExitCode());
+        if (child.start(arguments))
+        {
+            output = child.readAllProcessOutput();
+            child.waitForProcessToFinish(10000);
+            exitCode = static_cast<int>(child.getExitCode());
+        }
     }
 
     const auto figures = window_cost_line::parse(output);
