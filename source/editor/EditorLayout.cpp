@@ -52,11 +52,21 @@ void ZephaneEditor::layOutFullChain()
 
 void ZephaneEditor::prepareSizedArtwork()
 {
-    if (!isFullChain(variant))
-        return;
     // Prepared in device pixels, so painting copies them 1:1 on any display.
     const float scale = preparedScale;
     const auto device = [scale](int length) { return juce::roundToInt((float)length * scale); };
+    if (!isFullChain(variant))
+    {
+        panelLayer = {};
+        if (getLocalBounds().isEmpty())
+            return;
+        // Opaque, like the window it is copied into.
+        panelLayer = juce::Image(juce::Image::RGB, device(getWidth()), device(getHeight()), true);
+        juce::Graphics g(panelLayer);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        paintSectionPanel(g, variant, true);
+        return;
+    }
     // A window of no area (below the resize limits, but a host may still ask) gets no backdrop.
     backdrop = artwork::resampled(backdropSource, device(getWidth()), device(getHeight()));
 
@@ -105,6 +115,11 @@ void ZephaneEditor::layOutSection(int section)
     dial.knobArea = layout.knobAreas[k];
     embossValueText(dial, layout.valueFontHeight);
     sceneAreas = layout.sceneAreas;
+    prepareSizedArtwork();
+    backdropTiles.layOut(getLocalBounds(),
+                         {sceneAreas[(size_t)section], dial.getBounds(),
+                          designArea(design::plateX[section], design::plateY, design::plateWidth[section],
+                                     design::plateHeight)});
 }
 
 void ZephaneEditor::embossValueText(Dial& dial, float fontHeight)

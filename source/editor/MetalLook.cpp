@@ -34,24 +34,39 @@ void ZephaneEditor::MetalLook::drawRotarySlider(juce::Graphics& g, int, int, int
     const auto knob = controls::pressedKnob(dial.knobArea, p);
     const float w = knob.getWidth();
 
+    // A scene's repaint often grazes a dial's edge: each part is drawn only where the clip reaches it.
+    const auto visible = [&g](juce::Rectangle<float> area) {
+        return g.clipRegionIntersects(area.getSmallestIntegerContainer().expanded(1));
+    };
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    fillShadow(g, controls::knobShadow(knob, p), juce::Colours::black.withAlpha(controls::knobShadowAlpha(p)), true);
+    const auto shadow = controls::knobShadow(knob, p);
+    if (visible(shadow))
+        fillShadow(g, shadow, juce::Colours::black.withAlpha(controls::knobShadowAlpha(p)), true);
 
     const auto picture = controls::knobPicture(knob);
-    g.drawImage(dial.knobImage, picture, juce::RectanglePlacement::stretchToFit);
-    if (e < 1.0f)
-        wash(g, dial.knobImage, picture, Colour(0xff777777).withAlpha(juce::jlimit(0.0f, 1.0f, (1.0f - e) * 0.62f)));
+    if (visible(picture))
+    {
+        g.drawImage(dial.knobImage, picture, juce::RectanglePlacement::stretchToFit);
+        if (e < 1.0f)
+            wash(g, dial.knobImage, picture,
+                 Colour(0xff777777).withAlpha(juce::jlimit(0.0f, 1.0f, (1.0f - e) * 0.62f)));
+    }
 
     const float angle = controls::pointerAngle(rotaryStartAngle, rotaryEndAngle, dial.shownProportion);
     const float knurlThickness = std::max(w * 0.012f, 0.48f);
     for (int i = 0; i < controls::knurlLines; ++i)
     {
         const float t = (float)i * 6.2831855f / (float)controls::knurlLines + angle;
+        const juce::Line<float> line(controls::onKnob(knob, t, 0.439f), controls::onKnob(knob, t, 0.48f));
+        if (!visible(juce::Rectangle<float>(line.getStart(), line.getEnd()).expanded(knurlThickness)))
+            continue;
         g.setColour(Colour(0xff24170e).withAlpha(controls::knurlAlpha(t)));
-        g.drawLine({controls::onKnob(knob, t, 0.439f), controls::onKnob(knob, t, 0.48f)}, knurlThickness);
+        g.drawLine(line, knurlThickness);
     }
 
     const auto p1 = controls::onKnob(knob, angle, 0.18f), p2 = controls::onKnob(knob, angle, 0.345f);
+    if (!visible(juce::Rectangle<float>(p1, p2).expanded(w * 0.062f)))
+        return;
     juce::Path pointer;
     pointer.startNewSubPath(p1);
     pointer.lineTo(p2);

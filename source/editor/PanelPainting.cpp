@@ -175,10 +175,44 @@ void ZephaneEditor::drawMakerBadge(juce::Graphics& g)
 
 void ZephaneEditor::paintSection(juce::Graphics& g, int v)
 {
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float W = (float)getWidth();
+    const float enabled = dials[(size_t)dialOfSection(v)].enableLevel;
+    const auto plate =
+        designArea(design::plateX[v], design::plateY, design::plateWidth[v], design::plateHeight).toFloat();
+
+    // Everything but the plate's shade, the scene and the caption is the same from tick to tick.
+    if (panelLayer.isValid())
+        backdropTiles.draw(g, panelLayer, preparedScale);
+    else
+        paintSectionPanel(g, v, true);
+
+    juce::Graphics::ScopedSaveState saved(g);
+    juce::Path rounded;
+    rounded.addRoundedRectangle(plate, W * 0.04f);
+    g.reduceClipRegion(rounded);
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    if (enabled < 1.0f)
+    {
+        g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.8f));
+        g.fillRect(plate);
+    }
+    if (g.clipRegionIntersects(sceneAreas[(size_t)v]))
+        drawSectionScene(g, v);
+
+    const auto c = captionArea(v);
+    const auto caption =
+        designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
+    g.setColour(captionOff.interpolatedWith(captionOn, enabled));
+    g.setFont(arialFont(W * 0.072f));
+    g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
+}
+
+void ZephaneEditor::paintSectionPanel(juce::Graphics& g, int v, bool withPlatePicture)
+{
     const int width = getWidth();
     const float W = (float)width;
     const float H = (float)getHeight();
-    const float enabled = dials[(size_t)dialOfSection(v)].enableLevel;
     const auto bounds = getLocalBounds().toFloat();
 
     g.fillAll(Colour(0xff22190f));
@@ -202,6 +236,7 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     g.setColour(Colour(0xff39291d));
     g.fillRoundedRectangle(plate, W * 0.04f);
 
+    if (withPlatePicture)
     {
         juce::Graphics::ScopedSaveState saved(g);
         juce::Path rounded;
@@ -209,22 +244,9 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
         g.reduceClipRegion(rounded);
         g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
         drawInto(g, sectionPlate, plate);
-        if (enabled < 1.0f)
-        {
-            g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.8f));
-            g.fillRect(plate);
-        }
-        if (g.clipRegionIntersects(sceneAreas[(size_t)v]))
-            drawSectionScene(g, v);
-
-        const auto c = captionArea(v);
-        const auto caption =
-            designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
-        g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-        g.setFont(arialFont(W * 0.072f));
-        g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
     }
 
+    // The footer lies below the plate, so it may come before the plate's shade, scene and caption.
     g.setColour(Colour(0xff553818));
     g.setFont(arialFont(W * 0.044f));
     g.drawText("Lyrovant", juce::Rectangle<int>(0, juce::roundToInt(H * 0.877f), width, juce::roundToInt(H * 0.032f)),

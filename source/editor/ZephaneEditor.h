@@ -127,6 +127,8 @@ private:
     // Painting: pure functions of the state below, each element guarded by the clip.
     void paintFullChain(juce::Graphics& g);
     void paintSection(juce::Graphics& g, int section);
+    // What a single-section panel shows beneath the plate's shade, scene and caption.
+    void paintSectionPanel(juce::Graphics& g, int section, bool withPlatePicture);
     void drawMeter(juce::Graphics& g);
     void drawMakerBadge(juce::Graphics& g);
     void drawSectionScene(juce::Graphics& g, int section);
@@ -223,6 +225,8 @@ private:
     // the last paint was given (a host may change it without telling the editor).
     float preparedScale = 1.0f;
     float paintedScale = 1.0f;
+    // A single-section panel's unchanging layers in device pixels (see paintSectionPanel).
+    juce::Image panelLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZephaneEditor)
 };
