@@ -43,7 +43,10 @@ constexpr int captionWidth[5] = {188, 224, 191, 205, 205};
 constexpr int captionY = 198;
 constexpr int captionHeight = 39;
 
+// Where the Tape reels are cut from the sprite sheet, and where the scene draws them: both
+// 125 units square, turning about their centres (the first piece is cut one unit wider).
 constexpr Area reelAreas[2] = {{617, 249, 126, 125}, {748, 249, 125, 125}};
+constexpr Area reelDrawAreas[2] = {{617, 249, 125, 125}, {748, 249, 125, 125}};
 constexpr Area tapeLampAreas[2] = {{634, 377, 36, 36}, {823, 377, 36, 36}};
 constexpr Area faderCapArea = {1696, 346, 45, 44};
 
@@ -53,6 +56,20 @@ constexpr Area faderAreas[2] = {{1674, 285, 89, 253}, {1785, 285, 88, 253}};
 constexpr Area meterArea = {1893, 253, 61, 281};
 constexpr Area thresholdCaption = {1666, 250, 109, 31};
 constexpr Area releaseCaption = {1787, 250, 92, 31};
+
+// The printed parts of the backdrop the editor paints over, because it draws its own: the five
+// section captions, the limiter's threshold caption, and the card emblem with its name.
+constexpr int eraseRegionCount = 7;
+constexpr Area eraseRegions[7] = {{385, 198, 188, 39}, {631, 198, 224, 39},  {913, 198, 191, 39},
+                                                 {1155, 198, 205, 39}, {1410, 198, 205, 39}, {1665, 246, 111, 38},
+                                                 {132, 185, 154, 186}};
+static_assert([] {
+    for (int i = 0; i < 5; ++i)
+        if (eraseRegions[i].x != captionX[i] || eraseRegions[i].w != captionWidth[i] ||
+            eraseRegions[i].y != captionY || eraseRegions[i].h != captionHeight)
+            return false;
+    return true;
+}(), "the section captions are erased exactly where they are drawn");
 
 constexpr Area makerBadge = {1447, 580, 136, 30};
 constexpr Area badgeMark = {1467, 586, 19, 18};

@@ -12,6 +12,8 @@ juce::Rectangle<int> ZephaneEditor::designArea(int x, int y, int w, int h) const
 
 void ZephaneEditor::resized()
 {
+    if (!layoutReady)
+        return;
     if (isFullChain(variant))
         layOutFullChain();
     else
@@ -60,15 +62,22 @@ void ZephaneEditor::prepareSizedArtwork()
         panelLayer = {};
         if (getLocalBounds().isEmpty())
             return;
-        // Opaque, like the window it is copied into.
-        panelLayer = juce::Image(juce::Image::RGB, device(getWidth()), device(getHeight()), true);
-        juce::Graphics g(panelLayer);
-        g.addTransform(juce::AffineTransform::scale(scale));
-        paintSectionPanel(g, variant, true);
+        panelLayer = artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [this, device, scale] {
+            // Opaque, like the window it is copied into.
+            juce::Image layer(juce::Image::RGB, device(getWidth()), device(getHeight()), true);
+            juce::Graphics g(layer);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            paintSectionPanel(g, variant, true);
+            return layer;
+        });
         return;
     }
     // A window of no area (below the resize limits, but a host may still ask) gets no backdrop.
-    backdrop = artwork::resampled(backdropSource, device(getWidth()), device(getHeight()));
+    backdrop = getLocalBounds().isEmpty() ? juce::Image()
+                                          : artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [&] {
+                                                return artwork::resampled(backdropSource, device(getWidth()),
+                                                                          device(getHeight()));
+                                            });
 
     const auto led = geometry::meterLedSize(device(meterArea.getWidth()), device(meterArea.getHeight()));
     meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);

@@ -20,20 +20,6 @@ Scale designScale(const juce::Image& image)
     return {(float)image.getWidth() / (float)design::width, (float)image.getHeight() / (float)design::height};
 }
 
-struct EraseRegion
-{
-    int x0, w, y0, y1;
-};
-
-EraseRegion eraseRegion(int i)
-{
-    if (i < 5)
-        return {design::captionX[i], design::captionWidth[i], 198, 237};
-    if (i == 5)
-        return {1665, 111, 246, 284};
-    return {132, 154, 185, 371};
-}
-
 // rescaled() hands back its source when no scaling is needed, which may be the cached picture.
 juce::Image privateCopy(const juce::Image& result, const juce::Image& source)
 {
@@ -69,13 +55,13 @@ void eraseCaptions(juce::Image& backdropSource, int first, int last)
     const int height = backdropSource.getHeight();
     juce::Image::BitmapData pixels(backdropSource, juce::Image::BitmapData::readWrite);
 
-    for (int i = std::max(first, 0); i <= std::min(last, 6); ++i)
+    for (int i = std::max(first, 0); i <= std::min(last, design::eraseRegionCount - 1); ++i)
     {
-        const auto r = eraseRegion(i);
-        const int xL = juce::roundToInt((float)r.x0 * s.x);
-        const int xR = juce::roundToInt((float)(r.x0 + r.w) * s.x);
-        const int yT = juce::roundToInt((float)r.y0 * s.y);
-        const int yB = juce::roundToInt((float)r.y1 * s.y);
+        const auto r = design::eraseRegions[i];
+        const int xL = juce::roundToInt((float)r.x * s.x);
+        const int xR = juce::roundToInt((float)(r.x + r.w) * s.x);
+        const int yT = juce::roundToInt((float)r.y * s.y);
+        const int yB = juce::roundToInt((float)(r.y + r.h) * s.y);
         // The blend reads one pixel either side; a picture too small to have them is left alone.
         if (xL < 1 || xR >= width || xR <= xL || yT < 0 || yB > height)
             continue;
@@ -113,18 +99,19 @@ juce::Rectangle<int> filmFrameArea(int index)
     return {filmFrameSize * (index % 6), filmFrameSize * (index / 6), filmFrameSize, filmFrameSize};
 }
 
+std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName)
+{
+    std::array<juce::Image, filmFrameCount> frames;
+    const auto sheet = loadImage(resourceName);
+    for (int i = 0; i < filmFrameCount; ++i)
+        frames[(size_t)i] = sheet.getClippedImage(filmFrameArea(i));
+    return frames;
+}
+
 SolarImages loadSolarImages()
 {
-    SolarImages images;
-    const auto footage = loadImage("ZephaneSolarFootage_png");
-    const auto pale = loadImage("ZephaneSolarPale_png");
-    for (int i = 0; i < filmFrameCount; ++i)
-    {
-        images.footage[(size_t)i] = footage.getClippedImage(filmFrameArea(i));
-        images.pale[(size_t)i] = pale.getClippedImage(filmFrameArea(i));
-    }
-    images.sunspots = makeSunspotMask(loadImage("ZephaneSunspots_jpg"));
-    return images;
+    return {loadFilm("ZephaneSolarFootage_png"), loadFilm("ZephaneSolarPale_png"),
+            makeSunspotMask(loadImage("ZephaneSunspots_jpg"))};
 }
 
 juce::Image makeSunspotMask(const juce::Image& picture)

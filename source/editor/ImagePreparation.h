@@ -19,8 +19,8 @@ juce::Image loadImage(const char* resourceName);
 // A piece of a panel-sized sheet at a design rectangle; shares the sheet's pixels.
 juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h);
 
-// Replaces `backdropSource` by a copy whose printed regions first..last are painted over:
-// 0-4 the section captions, 5 the threshold caption, 6 the card emblem.
+// Replaces `backdropSource` by a copy whose printed regions first..last (design::eraseRegions)
+// are painted over.
 void eraseCaptions(juce::Image& backdropSource, int first, int last);
 
 // The plate of one section cut out of the (erased) backdrop, as a private copy.
@@ -34,6 +34,9 @@ struct SolarImages
     std::array<juce::Image, filmFrameCount> footage, pale;
     juce::Image sunspots;
 };
+
+// The 36 frames of one film sheet (a 6 x 6 grid), sharing the sheet's pixels.
+std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName);
 
 SolarImages loadSolarImages();
 

@@ -1,5 +1,6 @@
 #include "ZephaneEditor.h"
 
+#include "editor/ArtworkLibrary.h"
 #include "editor/ImagePreparation.h"
 #include "processor/PyrelleFinish.h"
 #include "processor/SectionTable.h"
@@ -9,28 +10,28 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
     : AudioProcessorEditor(processor), variant(productVariant), limiterReduction(reduction), feed(analysisFeed),
       // What the feed holds already was published for an earlier window; only later updates are news.
       lastFeedCount(analysisFeed != nullptr ? analysisFeed->updateCount.load(std::memory_order_seq_cst) : 0),
-      lastTickMs(juce::Time::getMillisecondCounterHiRes())
+      lastTickMs(juce::Time::getMillisecondCounterHiRes()), artworkLibrary(ArtworkLibrary::shared())
 {
-    backdropSource = artwork::loadImage("IvoryFieldBackdrop_png");
-    spriteSheet = artwork::loadImage("IvoryFieldSprites_png");
-    auto knob = artwork::loadImage("ZephaneKnob_png");
+    auto pictures = artworkLibrary->take(variant);
+    spriteSheet = pictures.spriteSheet;
 
     if (!isFullChain(variant))
     {
-        prepareSectionArtwork(variant);
-        setUpDial(dialOfSection(variant), knob, parameters);
+        prepareSectionArtwork(variant, pictures);
+        setUpDial(dialOfSection(variant), pictures.knob, parameters);
 
         setResizable(true, true);
         setResizeLimits(240, 320, 660, 880);
         getConstrainer()->setFixedAspectRatio(0.75);
+        layoutReady = true;
         setSize(330, 440);
         startTimerHz(60);
         return;
     }
 
-    prepareFullChainArtwork();
+    prepareFullChainArtwork(pictures);
     for (int k = 0; k < numDials; ++k)
-        setUpDial(k, knob, parameters);
+        setUpDial(k, pictures.knob, parameters);
     setUpLimiterSwitch(parameters);
     for (int k = 0; k < 2; ++k)
     {
@@ -44,6 +45,7 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
     setResizable(true, true);
     setResizeLimits(820, 273, 1920, 640);
     getConstrainer()->setFixedAspectRatio(3.0);
+    layoutReady = true;
     setSize(1200, 400);
     startTimerHz(60);
 }
@@ -58,54 +60,51 @@ ZephaneEditor::~ZephaneEditor()
         dial.setLookAndFeel(nullptr);
     for (auto& fader : faders)
         fader.setLookAndFeel(nullptr);
+    artworkLibrary->windowClosed();
 }
 
-void ZephaneEditor::prepareSectionArtwork(int section)
+void ZephaneEditor::prepareSectionArtwork(int section, const ArtworkLibrary::Pictures& pictures)
 {
-    artwork::eraseCaptions(backdropSource, section, section);
-    sectionPlate = artwork::cutSectionPlate(backdropSource, section);
-    backdropSource = {};
+    // The library has already erased this section's caption and cut its plate out.
+    sectionPlate = pictures.sectionPlate;
 
     const auto scene = design::sceneDesignAreas[section];
     sectionSprites[(size_t)section] = artwork::cropSprite(spriteSheet, scene.x, scene.y, scene.w, scene.h);
-    if (section == 1)
+    if (section == tapeSection)
     {
         for (size_t r = 0; r < reelImages.size(); ++r)
         {
             const auto reel = design::reelAreas[r];
             reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
         }
-        const auto lamps = artwork::loadLamps(false);
-        ledOn = lamps.ledOn;
-        ledOff = lamps.ledOff;
+        ledOn = pictures.lamps.ledOn;
+        ledOff = pictures.lamps.ledOff;
     }
-    else if (section == 2)
+    else if (section == sheenSection)
     {
-        auto solar = artwork::loadSolarImages();
-        solarFootageFrames = std::move(solar.footage);
-        solarPaleFrames = std::move(solar.pale);
-        sunspots = solar.sunspots;
+        solarFootageFrames = pictures.footage;
+        solarPaleFrames = pictures.pale;
+        sunspots = pictures.sunspots;
     }
     spriteSheet = {};
 }
 
-void ZephaneEditor::prepareFullChainArtwork()
+void ZephaneEditor::prepareFullChainArtwork(const ArtworkLibrary::Pictures& pictures)
 {
-    auto solar = artwork::loadSolarImages();
-    solarFootageFrames = std::move(solar.footage);
-    solarPaleFrames = std::move(solar.pale);
-    sunspots = solar.sunspots;
-    cardFront = artwork::makeCardFront();
-    cardBack = artwork::drawCardBack();
-    const auto lamps = artwork::loadLamps(true);
-    ledOn = lamps.ledOn;
-    ledOff = lamps.ledOff;
-    meterLedOffSource = lamps.meterLedOffSource;
-    meterLedOnSource = lamps.meterLedOnSource;
-    ledHalo = lamps.ledHalo;
-    meterPeakLedSource = lamps.meterPeakLedSource;
+    solarFootageFrames = pictures.footage;
+    solarPaleFrames = pictures.pale;
+    sunspots = pictures.sunspots;
+    cardFront = pictures.cardFront;
+    cardBack = pictures.cardBack;
+    ledOn = pictures.lamps.ledOn;
+    ledOff = pictures.lamps.ledOff;
+    meterLedOffSource = pictures.lamps.meterLedOffSource;
+    meterLedOnSource = pictures.lamps.meterLedOnSource;
+    ledHalo = pictures.lamps.ledHalo;
+    meterPeakLedSource = pictures.lamps.meterPeakLedSource;
 
-    artwork::eraseCaptions(backdropSource, 0, 6);
+    // The library has already erased every printed region the panel draws itself.
+    backdropSource = pictures.backdrop;
     const auto cap = design::faderCapArea;
     metalLook.faderCapImage = artwork::cropSprite(spriteSheet, cap.x, cap.y, cap.w, cap.h);
     for (size_t s = 0; s < sectionSprites.size(); ++s)

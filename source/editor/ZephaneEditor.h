@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AnalysisFeed.h"
+#include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/DesignLayout.h"
 
@@ -115,8 +116,8 @@ private:
     void setUpDial(int index, juce::Image knob, juce::AudioProcessorValueTreeState& parameters);
     void setUpFader(int index);
     void setUpLimiterSwitch(juce::AudioProcessorValueTreeState& parameters);
-    void prepareFullChainArtwork();
-    void prepareSectionArtwork(int section);
+    void prepareFullChainArtwork(const ArtworkLibrary::Pictures& pictures);
+    void prepareSectionArtwork(int section, const ArtworkLibrary::Pictures& pictures);
     void layOutFullChain();
     void layOutSection(int section);
     void prepareSizedArtwork();
@@ -227,6 +228,11 @@ private:
     float paintedScale = 1.0f;
     // A single-section panel's unchanging layers in device pixels (see paintSectionPanel).
     juce::Image panelLayer;
+    // False until the constructor sets the opening size: the sizes the resize limits pass
+    // through on the way there are not laid out.
+    bool layoutReady = false;
+    // Where the pictures came from; kept so that the next window finds them still prepared.
+    std::shared_ptr<ArtworkLibrary> artworkLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZephaneEditor)
 };

@@ -111,6 +111,9 @@ ChainControls PyrelleFinish::readControls() const noexcept
 
 void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Only a host's instance: our own tools and tests make processors that never show a window.
+    if (editorArtwork == nullptr && wrapperType != wrapperType_Undefined)
+        editorArtwork = prepareEditorArtwork(variant);
     displayAnalysis.prepare(sampleRate);
     chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
                   isFullChain(variant), readControls());

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 // The plug-in's audio processor. One class serves every product: a negative variant is the full
 // chain, 0 to 4 the single-section product of that section-table row.
@@ -71,6 +72,8 @@ private:
     AnalysisFeed analysis;
     DisplayAnalysis displayAnalysis;
     LatencyDelay bypassDelay;
+    // The window's pictures, prepared in the background once a host runs this instance.
+    std::shared_ptr<void> editorArtwork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PyrelleFinish)
 };

@@ -16,6 +16,10 @@ struct SectionInfo
 
 inline constexpr int numSections = 5;
 
+// The rows by name; a row is also the variant of that section's own product.
+inline constexpr int bodySection = 0, tapeSection = 1, sheenSection = 2, attackSection = 3, densitySection = 4;
+inline constexpr int fullChainVariant = -1;
+
 inline constexpr SectionInfo sectionTable[numSections] = {
     {"Body", "weight", "body_enabled", 1},       {"Tape", "heat", "tape_enabled", 3},
     {"Sheen", "air", "sheen_enabled", 4},        {"Attack", "punch", "attack_enabled", 5},
@@ -46,6 +50,7 @@ inline constexpr bool isFullChain(int variant) noexcept
 // The five sections appear in three orders: the table row (the product variant and the editor's
 // section index), the chain slot (processing order, 1 to 5) and the editor's dial index (2 to 6,
 // after the input and output dials). These are the only conversions between them.
+inline constexpr int inputDial = 0, outputDial = 1;
 inline constexpr int firstSectionDial = 2;
 inline constexpr int numDials = firstSectionDial + numSections;
 

@@ -35,6 +35,9 @@ constexpr WindowCase windowCases[] = {
     {"Body, settled and silent", "Body", "--silent", 0.5, false},
     {"full chain, first open", "Zephane Master", "--first-open-only", 150.0, true},
     {"Body, first open", "Body", "--first-open-only", 100.0, true},
+    // A host that opens the window as it inserts the plug-in gives the pictures no head start.
+    {"full chain, first open at once", "Zephane Master", "--first-open-only --open-after 0", 150.0, true},
+    {"Body, first open at once", "Body", "--first-open-only --open-after 0", 100.0, true},
 };
 
 struct Measured

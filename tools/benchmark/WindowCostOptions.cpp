@@ -39,6 +39,11 @@ std::optional<WindowCostOptions> WindowCostOptions::parse(const juce::StringArra
             if (!number(0.0, 600.0, options.warmup))
                 return std::nullopt;
         }
+        else if (argument == "--open-after")
+        {
+            if (!number(0.0, 600.0, options.openAfter))
+                return std::nullopt;
+        }
         else if (argument == "--silent")
             options.silent = true;
         else if (argument == "--first-open-only")
@@ -62,7 +67,7 @@ std::optional<WindowCostOptions> WindowCostOptions::parse(const juce::StringArra
 const char* WindowCostOptions::usage()
 {
     return "usage: telleran-window-cost --plugin <VST3 bundle> [--scale 1|2] [--seconds 10] [--warmup 3]\n"
-           "                            [--silent] [--first-open-only] [--no-window]\n"
+           "                            [--silent] [--first-open-only] [--open-after 1] [--no-window]\n"
            "Hosts the bundle as a DAW does, plays the demo programme through it in real time (120 BPM\n"
            "transport) and opens its window. After --warmup seconds it measures, over --seconds, the CPU\n"
            "the message thread spends (timer, painting, blitting) as a percentage of one core, the audio\n"
@@ -71,6 +76,8 @@ const char* WindowCostOptions::usage()
            "  --scale 2          the host asks for content scale 2 (the full chain becomes 2400 x 800)\n"
            "  --silent           silence with the transport stopped: a settled, silent window\n"
            "  --first-open-only  the first opening and the median of 5 closings and reopenings\n"
+           "  --open-after S     seconds between loading and the first opening (default 1, as a user\n"
+           "                     opens a window a moment after inserting the plug-in; 0: at once)\n"
            "  --no-window        load and play for --seconds (no warm-up); resident memory after loading and\n"
            "                     at the end\n"
            "Prints one 'window_cost key=value ...' line and one line for people. Exits 2 when the bundle\n"

@@ -15,6 +15,7 @@ struct WindowCostOptions
     bool silent = false;        // silence through a stopped transport instead of music
     bool firstOpenOnly = false; // the first opening and reopenings, no CPU measurement
     bool noWindow = false;      // load and play, never open a window
+    double openAfter = 1.0;     // seconds between loading and the first opening
 
     // The options from the command line; nothing, with `error` set, when they make no sense.
     static std::optional<WindowCostOptions> parse(const juce::StringArray& arguments, juce::String& error);

@@ -17,8 +17,6 @@ constexpr int blockSize = 512;
 // Four bars of the demo at its 100 BPM, so the loop joins on a bar line.
 constexpr double programmeSeconds = 9.6;
 constexpr int reopenCycles = 5;
-// A user opens the window a moment after inserting the plug-in, not while it is still loading.
-constexpr double loadedSeconds = 1.0;
 constexpr double settleAfterOpenSeconds = 1.0;
 constexpr double closedSeconds = 0.5;
 
@@ -60,7 +58,7 @@ WindowCostRun::WindowCostRun(WindowCostOptions chosen, std::function<void(int)> 
         return;
     }
 
-    after(loadedSeconds, [this] { openFirst(); });
+    after(options.openAfter, [this] { openFirst(); });
 }
 
 void WindowCostRun::openFirst()
