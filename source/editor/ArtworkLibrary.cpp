@@ -6,6 +6,10 @@
 
 #include <chrono>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 double nowMs()
@@ -155,6 +159,12 @@ void ArtworkLibrary::helperLoop()
                 if (slot.state == State::ready)
                     slot = Slot();
             sizedPictures.clear();
+            // The framework's cache would hold the decoded files a few seconds more, and the
+            // allocator would keep the freed pages; a process without windows gives them back now.
+            juce::ImageCache::releaseUnusedImages();
+           #if defined(__GLIBC__)
+            malloc_trim(0);
+           #endif
             break;
         }
         changed.wait_for(held, std::chrono::duration<double, std::milli>(openWindows > 0 ? keepMs : keepMs - idleMs));

@@ -100,8 +100,9 @@ void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValue
     }
     addAndMakeVisible(dial);
 
-    const char* amountId = k == 0 ? slotParameterIds[0] : k == 1 ? slotParameterIds[numChainSlots - 1]
-                                                                 : sectionTable[section].amountId;
+    const char* amountId = k == inputDial    ? slotParameterIds[0]
+                           : k == outputDial ? slotParameterIds[numChainSlots - 1]
+                                             : sectionTable[section].amountId;
     dialAttachments[(size_t)k] =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, amountId, dial);
     dial.shownProportion = (float)dial.valueToProportionOfLength(dial.getValue());

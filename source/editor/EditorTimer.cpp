@@ -87,7 +87,7 @@ void ZephaneEditor::readFeed(double now, int count, bool newData)
         lastFeedChangeMs = now;
         if (reading.beatPhase >= 0.0f)
             pulsePhase = reading.beatPhase;
-        if (isFullChain(variant) || variant == 3)
+        if (isFullChain(variant) || variant == attackSection)
             animation::copyScope(*feed, scopeBuffer);
     }
 
@@ -175,11 +175,11 @@ void ZephaneEditor::animateDials(const Rates& rates)
 
 void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, TickChanges changes)
 {
-    const auto& body = dials[(size_t)dialOfSection(0)];
-    const auto& tape = dials[(size_t)dialOfSection(1)];
-    const auto& sheen = dials[(size_t)dialOfSection(2)];
-    const auto& attack = dials[(size_t)dialOfSection(3)];
-    const auto& density = dials[(size_t)dialOfSection(4)];
+    const auto& body = dials[(size_t)dialOfSection(bodySection)];
+    const auto& tape = dials[(size_t)dialOfSection(tapeSection)];
+    const auto& sheen = dials[(size_t)dialOfSection(sheenSection)];
+    const auto& attack = dials[(size_t)dialOfSection(attackSection)];
+    const auto& density = dials[(size_t)dialOfSection(densitySection)];
     const auto on = [](const Dial& dial) { return dial.enableLevel > animation::sectionActiveThreshold; };
     const auto busy = [on](const Dial& dial) {
         return on(dial) && dial.activity > animation::sectionActiveThreshold;
@@ -187,27 +187,27 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
 
     // Body shows its pulse only through the amount (a x pulse): at amount 0 it cannot move.
     if (on(body) && changes.body && body.activity > 0.0f)
-        repaintArea(sceneAreas[0]);
+        repaintArea(sceneAreas[bodySection]);
 
     // Below the level threshold the Attack scene is only its centre line, whatever the level.
     const bool traceShown = std::max(levelDisplay, changes.levelBefore) >= animation::attackLevelThreshold;
     if (on(attack) && traceShown &&
         (changes.level || (changes.newData && levelDisplay > animation::attackLevelThreshold)))
-        repaintArea(sceneAreas[3]);
+        repaintArea(sceneAreas[attackSection]);
 
     if (busy(sheen))
     {
         solarFrame = std::fmod(solarFrame + (2.0f * sheen.activity + 2.5f + 2.0f * sheenDrive) * dt, 32.0f);
         solarSpin = std::fmod(solarSpin + (0.017f * sheen.activity + 0.005f) * dt, twoPi);
         sunspotAngle = std::fmod(sunspotAngle + 0.22f * dt, twoPi);
-        repaintArea(sceneAreas[2]);
+        repaintArea(sceneAreas[sheenSection]);
     }
 
     if (busy(density))
     {
         // Wrapped like the other angles: far from 0 a quiet tick's step would round away.
         densitySpin = std::fmod(densitySpin + (1.15f * levelDisplay + 0.24f + 0.55f * densityDrive) * dt, twoPi);
-        repaintArea(sceneAreas[4]);
+        repaintArea(sceneAreas[densitySection]);
     }
 
     animation::approach(reelSpeed, tape.enableLevel * tape.activity * levelDisplay * (3.0f * rate + 3.5f), rates.k75);
@@ -217,7 +217,7 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
                      ((changes.level || changes.pulse) && tape.activity > 0.0f)))
     {
         reelAngle = std::fmod(reelAngle + reelSpeed * dt, twoPi);
-        repaintArea(sceneAreas[1]);
+        repaintArea(sceneAreas[tapeSection]);
     }
 }
 

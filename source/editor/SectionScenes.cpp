@@ -7,18 +7,6 @@ namespace
 {
 using juce::Colour;
 
-// What the scenes draw with: the editor's display values and pictures of the moment.
-struct SceneInputs
-{
-    float bodyPulse, reelAngle, levelDisplay, pulsedLevel, levelRise, solarFrame, sheenDrive, solarSpin,
-        sunspotAngle, densityDrive, densitySpin;
-    const std::array<float, AnalysisFeed::scopeSize>& scope;
-    const juce::Image &bodySprite, &ledOn, &ledOff, &sunspots;
-    const std::array<juce::Image, 2>& reels;
-    const std::array<juce::Image, 36>&paleFrames, &footageFrames;
-    std::array<juce::Rectangle<float>, 2> reelAreas, lampAreas;
-};
-
 Colour withAlpha(Colour c, float alpha)
 {
     return c.withAlpha(juce::jlimit(0.0f, 1.0f, alpha));
@@ -37,67 +25,71 @@ void fillRadialEllipse(juce::Graphics& g, juce::Rectangle<float> area, juce::Poi
     g.fillEllipse(area);
 }
 
-void drawBodyScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<float> Rf, float a, float e)
+
+} // namespace
+
+void ZephaneEditor::drawBodyScene(juce::Graphics& g, juce::Rectangle<float> Rf, float a, float e)
 {
-    const auto body = scenes::bodyFigure(Rf, a, in.bodyPulse, e);
+    const auto body = scenes::bodyFigure(Rf, a, bodyPulse, e);
     if (a > 0.0f)
         fillRadialEllipse(g, body.glow, body.centre, withAlpha(Colour(0xffff991c), body.glowAlpha),
                           Colour(0x00ff991c));
     g.setOpacity(body.spriteOpacity);
-    drawInto(g, in.bodySprite, body.sprite);
+    drawInto(g, sectionSprites[bodySection], body.sprite);
 }
 
-void drawTapeScene(juce::Graphics& g, const SceneInputs& in, float a, float e)
+void ZephaneEditor::drawTapeScene(juce::Graphics& g, float a, float e)
 {
-    for (size_t j = 0; j < 2; ++j)
+    for (size_t j = 0; j < reelImages.size(); ++j)
     {
-        const auto reel = in.reelAreas[j];
+        const auto reel = designArea(design::reelDrawAreas[j]).toFloat();
         juce::Graphics::ScopedSaveState turned(g);
-        g.addTransform(juce::AffineTransform::rotation(in.reelAngle, reel.getCentreX(), reel.getCentreY()));
-        drawInto(g, in.reels[j], reel);
+        g.addTransform(juce::AffineTransform::rotation(reelAngle, reel.getCentreX(), reel.getCentreY()));
+        drawInto(g, reelImages[j], reel);
     }
 
-    const float lamp = scenes::tapeLampLevel(in.pulsedLevel, in.levelDisplay, a, e);
-    for (const auto& L : in.lampAreas)
+    const float lamp = scenes::tapeLampLevel(pulsedLevel, levelDisplay, a, e);
+    for (const auto& lampArea : design::tapeLampAreas)
     {
+        const auto L = designArea(lampArea).toFloat();
         g.setColour(withAlpha(Colour(0xff362719), e));
         g.fillEllipse(scenes::lampSocket(L));
         g.setOpacity(e);
-        drawInto(g, in.ledOff, L);
+        drawInto(g, ledOff, L);
         g.setOpacity(lamp);
-        drawInto(g, in.ledOn, L);
+        drawInto(g, ledOn, L);
     }
 }
 
 // One film frame of the sun, pale and footage versions cross-faded by the activity's smoothstep.
-void drawSolarFrame(juce::Graphics& g, const SceneInputs& in, const scenes::SheenSizes& sun, int index, float alpha)
+void ZephaneEditor::drawSolarFrame(juce::Graphics& g, const scenes::SheenSizes& sun, int index, float alpha)
 {
     if (sun.mix < 0.999f)
     {
         g.setOpacity(alpha);
-        drawInto(g, in.paleFrames[(size_t)index], sun.frame);
+        drawInto(g, solarPaleFrames[(size_t)index], sun.frame);
     }
     if (sun.mix > 0.0f)
     {
         g.setOpacity(sun.mix * alpha);
-        drawInto(g, in.footageFrames[(size_t)index], sun.frame);
+        drawInto(g, solarFootageFrames[(size_t)index], sun.frame);
     }
 }
 
-void drawSheenScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<float> Rf, float a, float e)
+void ZephaneEditor::drawSheenScene(juce::Graphics& g, juce::Rectangle<float> Rf, float a, float e)
 {
     if (a <= 0.0f)
         return;
-    const auto sun = scenes::sheenSizes(Rf, a, e, in.sheenDrive);
+    const auto sun = scenes::sheenSizes(Rf, a, e, sheenDrive);
     const auto tint = Colour(0xffffdf93).interpolatedWith(Colour(0xffff3614), sun.mix);
     fillRadialEllipse(g, sun.glow, sun.centre, withAlpha(tint, sun.glowAlpha), tint.withAlpha(0.0f));
 
     {
         juce::Graphics::ScopedSaveState spun(g);
-        g.addTransform(juce::AffineTransform::rotation(in.solarSpin, sun.centre.x, sun.centre.y));
-        const auto frames = scenes::solarFrames(in.solarFrame, sun.strength);
+        g.addTransform(juce::AffineTransform::rotation(solarSpin, sun.centre.x, sun.centre.y));
+        const auto frames = scenes::solarFrames(solarFrame, sun.strength);
         for (int k = 0; k < frames.count; ++k)
-            drawSolarFrame(g, in, sun, frames.draws[(size_t)k].index, frames.draws[(size_t)k].alpha);
+            drawSolarFrame(g, sun, frames.draws[(size_t)k].index, frames.draws[(size_t)k].alpha);
     }
 
     const float r2 = sun.sunspotRadius;
@@ -106,39 +98,39 @@ void drawSheenScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<fl
     disc.addEllipse(sun.centre.x - r2, sun.centre.y - r2, 2.0f * r2, 2.0f * r2);
     g.reduceClipRegion(disc);
     g.setOpacity(sun.strength * 0.9f);
-    for (const auto& spot : scenes::sunspotAreas(sun.centre, r2, in.sunspotAngle))
+    for (const auto& spot : scenes::sunspotAreas(sun.centre, r2, sunspotAngle))
         if (spot.visible)
-            drawInto(g, in.sunspots, spot.area);
+            drawInto(g, sunspots, spot.area);
 }
 
-void drawAttackScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<float> Rf, float a, float e)
+void ZephaneEditor::drawAttackScene(juce::Graphics& g, juce::Rectangle<float> Rf, float a, float e)
 {
     const auto scope = scenes::attackScopeArea(Rf);
     g.setOpacity(1.0f);
     g.setColour(withAlpha(Colour(0xffffbd65), e * 0.14f));
     g.drawHorizontalLine(juce::roundToInt(scope.midY), scope.x0, scope.x0 + scope.width);
-    if (in.levelDisplay < 0.003f)
+    if (levelDisplay < 0.003f)
         return;
 
-    const auto points = scenes::attackTrace(scope, in.scope, scenes::attackGain(in.scope, a));
+    const auto points = scenes::attackTrace(scope, scopeBuffer, scenes::attackGain(scopeBuffer, a));
     juce::Path trace;
     trace.preallocateSpace(3 * scenes::scopePoints);
     trace.startNewSubPath(points[0]);
     for (size_t n = 1; n < points.size(); ++n)
         trace.lineTo(points[n]);
 
-    const float L = scenes::attackStrokeLevel(in.levelDisplay, e);
-    g.setColour(withAlpha(Colour(0xffff8a28), (in.levelRise * 0.16f + 0.12f) * L));
+    const float L = scenes::attackStrokeLevel(levelDisplay, e);
+    g.setColour(withAlpha(Colour(0xffff8a28), (levelRise * 0.16f + 0.12f) * L));
     g.strokePath(trace, juce::PathStrokeType(4.3f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     g.setColour(withAlpha(Colour(0xffffce72), L));
     g.strokePath(trace, juce::PathStrokeType(1.15f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 
-void drawDensityScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<float> Rf, float a, float e)
+void ZephaneEditor::drawDensityScene(juce::Graphics& g, juce::Rectangle<float> Rf, float a, float e)
 {
     if (a <= 0.0f)
         return;
-    const auto cloud = scenes::densityCloud(Rf, a, e, in.densityDrive, in.densitySpin);
+    const auto cloud = scenes::densityCloud(Rf, a, e, densityDrive, densitySpin);
     g.setOpacity(1.0f);
     for (const auto& dot : cloud.dots)
     {
@@ -148,8 +140,6 @@ void drawDensityScene(juce::Graphics& g, const SceneInputs& in, juce::Rectangle<
         g.fillEllipse(dot.centre.x - dot.size * 0.5f, dot.centre.y - dot.size * 0.5f, dot.size, dot.size);
     }
 }
-} // namespace
-
 void ZephaneEditor::drawSectionScene(juce::Graphics& g, int i)
 {
     const auto R = sceneAreas[(size_t)i];
@@ -167,37 +157,14 @@ void ZephaneEditor::drawSectionScene(juce::Graphics& g, int i)
 
     if (e > 0.001f)
     {
-        const SceneInputs in{bodyPulse,
-                             reelAngle,
-                             levelDisplay,
-                             pulsedLevel,
-                             levelRise,
-                             solarFrame,
-                             sheenDrive,
-                             solarSpin,
-                             sunspotAngle,
-                             densityDrive,
-                             densitySpin,
-                             scopeBuffer,
-                             sectionSprites[0],
-                             ledOn,
-                             ledOff,
-                             sunspots,
-                             reelImages,
-                             solarPaleFrames,
-                             solarFootageFrames,
-                             {designArea(design::reelAreas[0].x, 249, 125, 125).toFloat(),
-                              designArea(design::reelAreas[1].x, 249, 125, 125).toFloat()},
-                             {designArea(design::tapeLampAreas[0]).toFloat(),
-                              designArea(design::tapeLampAreas[1]).toFloat()}};
         g.setOpacity(e);
         switch (i)
         {
-        case 0: drawBodyScene(g, in, Rf, a, e); break;
-        case 1: drawTapeScene(g, in, a, e); break;
-        case 2: drawSheenScene(g, in, Rf, a, e); break;
-        case 3: drawAttackScene(g, in, Rf, a, e); break;
-        case 4: drawDensityScene(g, in, Rf, a, e); break;
+        case bodySection: drawBodyScene(g, Rf, a, e); break;
+        case tapeSection: drawTapeScene(g, a, e); break;
+        case sheenSection: drawSheenScene(g, Rf, a, e); break;
+        case attackSection: drawAttackScene(g, Rf, a, e); break;
+        case densitySection: drawDensityScene(g, Rf, a, e); break;
         default: break;
         }
     }

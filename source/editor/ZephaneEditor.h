@@ -4,6 +4,7 @@
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/DesignLayout.h"
+#include "editor/SceneGeometry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +19,18 @@ class PyrelleFinish;
 // The plug-in window: the wide panel of the full chain or the tall panel of a single-section
 // product, resizable with a fixed aspect ratio. Every position is authored in design units and
 // mapped to pixels by designArea(); one 60 Hz timer animates every displayed value.
+//
+// Where the members are defined:
+//   ZephaneEditor.cpp   construction and teardown, taking the pictures, the tick environment
+//   EditorLayout.cpp    designArea, resized, the pictures prepared for the size and display scale
+//   Controls.cpp        Dial's mouse and keys, setUpDial, setUpFader, setUpLimiterSwitch
+//   EditorTimer.cpp     timerCallback and the steps of one tick
+//   PanelPainting.cpp   paint: both panels, the meter, the maker's badge
+//   SectionScenes.cpp   drawSectionScene and the five scenes
+//   CardAnimation.cpp   drawCardAnimation
+//   MetalLook.cpp, LimiterSwitch.cpp   the look-and-feel and the switch's painting
+// Their arithmetic lives in plain functions beside them (EditorGeometry, Animation, SceneGeometry,
+// CardPoses, ControlGeometry, MeterGeometry), the pictures in ArtworkLibrary and ImagePreparation.
 //
 // Members are declared in the order they must be built and torn down: attachments after the
 // controls they drive (so they go first), the look-and-feel before every control that uses it.
@@ -133,6 +146,12 @@ private:
     void drawMeter(juce::Graphics& g);
     void drawMakerBadge(juce::Graphics& g);
     void drawSectionScene(juce::Graphics& g, int section);
+    void drawBodyScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
+    void drawTapeScene(juce::Graphics& g, float activity, float enabled);
+    void drawSheenScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
+    void drawSolarFrame(juce::Graphics& g, const scenes::SheenSizes& sun, int index, float alpha);
+    void drawAttackScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
+    void drawDensityScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
     void drawCardAnimation(juce::Graphics& g);
 
     // The steps of one tick, in the order the tick runs them.

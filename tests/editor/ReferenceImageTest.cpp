@@ -1,12 +1,14 @@
-// The whole window in a fixed state, compared with a reference picture: a change that moves or
-// recolours any part of the panel fails here. Set TELLERAN_UPDATE_REFERENCES=1 to rewrite the
-// pictures after a deliberate change (and look at them before committing).
+// The whole window in a fixed state, compared pixel for pixel with a reference picture, at the
+// display scales a host may ask for: a change that moves or recolours any part of the panel fails
+// here. Set TELLERAN_UPDATE_REFERENCES=1 to rewrite the pictures after a deliberate change (and
+// look at them before committing).
 #include "EditorFixture.h"
 #include "processor/SectionTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -19,6 +21,7 @@ struct Scene
     const char* name;
     int variant;
     int width, height;
+    float scale;       // device pixels per editor pixel, as the host asks for it
     float cardClock;   // in the cycle: a resting card, or one in mid-flip
     float bypassed;    // enable level of the bypassed sections (1: all on)
     bool limiterOn;
@@ -70,31 +73,67 @@ void pose(EditorUnderTest& t, const Scene& s)
     }
 }
 
+// The window as a host shows it at `scale`: a host asks for its content scale, and the editor
+// paints into that many device pixels.
+juce::Image shoot(ZephaneEditor& editor, float scale)
+{
+    if (scale != 1.0f)
+        editor.setScaleFactor(scale);
+    return editor.createComponentSnapshot(editor.getLocalBounds(), true, scale);
+}
+
+// How a picture differs from its reference. A changed part of the panel shows as a cluster of
+// pixels far off; the text may differ faintly along its edges where another system's fonts
+// rasterise a glyph a little differently. So the test looks at the worst small square, not at
+// the picture as a whole, where a small moved part would drown.
 struct Difference
 {
-    double meanError = 0.0;  // per channel, 0..255
-    double farFraction = 0.0; // pixels off by more than 48 in some channel
+    double meanError = 0.0;     // per channel, 0..255, over the whole picture
+    int worstBlockFarPixels = 0; // pixels off by more than farLevels in the worst 16 x 16 square
+    juce::Point<int> worstBlock;
 };
+
+constexpr int farLevels = 40;
+constexpr int blockSize = 16;
 
 Difference compare(const juce::Image& a, const juce::Image& b)
 {
     Difference d;
     const int w = a.getWidth(), h = a.getHeight();
-    long far = 0;
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    std::vector<int> far((size_t)(((w + blockSize - 1) / blockSize) * ((h + blockSize - 1) / blockSize)), 0);
+    const int blocksAcross = (w + blockSize - 1) / blockSize;
     double sum = 0.0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const auto p = da.getPixelColour(x, y), q = db.getPixelColour(x, y);
             const int dr = std::abs(p.getRed() - q.getRed()), dg = std::abs(p.getGreen() - q.getGreen()),
-                      db = std::abs(p.getBlue() - q.getBlue());
-            sum += dr + dg + db;
-            if (std::max({dr, dg, db}) > 48)
-                ++far;
+                      db_ = std::abs(p.getBlue() - q.getBlue());
+            sum += dr + dg + db_;
+            if (std::max({dr, dg, db_}) > farLevels)
+            {
+                auto& n = far[(size_t)((y / blockSize) * blocksAcross + x / blockSize)];
+                if (++n > d.worstBlockFarPixels)
+                {
+                    d.worstBlockFarPixels = n;
+                    d.worstBlock = {x / blockSize * blockSize, y / blockSize * blockSize};
+                }
+            }
         }
     d.meanError = sum / (3.0 * w * h);
-    d.farFraction = (double)far / (double)(w * h);
     return d;
+}
+
+// Forgives what fonts and rounding do; not a part of the panel moved or recoloured.
+bool looksTheSame(const Difference& d)
+{
+    return d.meanError < 1.5 && d.worstBlockFarPixels <= 12;
+}
+
+juce::Image loadReference(const Scene& s)
+{
+    return juce::ImageFileFormat::loadFrom(referenceFolder.getChildFile(juce::String(s.name) + ".png"));
 }
 
 struct ReferenceImage : testing::TestWithParam<Scene>
@@ -106,9 +145,8 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
     const auto& s = GetParam();
     EditorUnderTest t{s.variant};
     pose(t, s);
-    // Kept at half size: small files, and a comparison that forgives anti-aliasing detail.
-    const auto full = render(*t.editor);
-    const auto shot = full.rescaled(full.getWidth() / 2, full.getHeight() / 2, juce::Graphics::highResamplingQuality);
+    const auto shot = shoot(*t.editor, s.scale);
+    ASSERT_EQ(shot.getWidth(), juce::roundToInt((float)s.width * s.scale));
 
     const auto file = referenceFolder.getChildFile(juce::String(s.name) + ".png");
     if (juce::SystemStats::getEnvironmentVariable("TELLERAN_UPDATE_REFERENCES", {}).isNotEmpty())
@@ -120,27 +158,126 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
         GTEST_SKIP() << "rewrote " << file.getFullPathName();
     }
 
-    const auto reference = juce::ImageFileFormat::loadFrom(file);
+    const auto reference = loadReference(s);
     ASSERT_TRUE(reference.isValid()) << "missing " << file.getFullPathName();
     ASSERT_EQ(reference.getWidth(), shot.getWidth());
     ASSERT_EQ(reference.getHeight(), shot.getHeight());
 
-    // Anti-aliasing and resampling may differ by a few levels; a moved or recoloured part does not.
     const auto d = compare(shot, reference);
-    EXPECT_LT(d.meanError, 1.5) << s.name;
-    EXPECT_LT(d.farFraction, 0.002) << s.name;
+    EXPECT_TRUE(looksTheSame(d)) << s.name << ": mean error " << d.meanError << ", " << d.worstBlockFarPixels
+                                 << " pixels far off in the square at " << d.worstBlock.toString();
 }
 
 const Scene scenes[] = {
-    {"full-chain-smallest", -1, 820, 273, 3.0f, 1.0f, true},
-    {"full-chain-mid-flip-bypassed", -1, 900, 300, 20.3f, 0.0f, false},
-    {"body-smallest", 0, 240, 320, 0.0f, 1.0f, false},
-    {"sheen-bypassed", 2, 240, 320, 0.0f, 0.0f, false},
-    {"density", 4, 300, 400, 0.0f, 1.0f, false},
+    {"full-chain-smallest", fullChainVariant, 820, 273, 1.0f, 3.0f, 1.0f, true},
+    {"full-chain-mid-flip-bypassed", fullChainVariant, 900, 300, 1.0f, 20.3f, 0.0f, false},
+    {"full-chain-smallest-scale-2", fullChainVariant, 820, 273, 2.0f, 3.0f, 1.0f, true},
+    {"body-smallest", bodySection, 240, 320, 1.0f, 0.0f, 1.0f, false},
+    {"body-smallest-scale-2", bodySection, 240, 320, 2.0f, 0.0f, 1.0f, false},
+    {"sheen-bypassed", sheenSection, 240, 320, 1.0f, 0.0f, 0.0f, false},
+    {"density", densitySection, 300, 400, 1.0f, 0.0f, 1.0f, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReferenceImage, testing::ValuesIn(scenes),
                          [](const auto& info) {
                              return juce::String(info.param.name).replaceCharacter('-', '_').toStdString();
                          });
+
+// The comparison itself: what it forgives and what it catches, on the smallest full chain, where
+// a part of the panel is fewest pixels.
+TEST(ReferenceComparison, ForgivesRoundingAndFontEdgesButNotAMovedOrRecolouredPart)
+{
+    const Scene& s = scenes[0];
+    EditorUnderTest t{s.variant};
+    pose(t, s);
+    const auto shot = shoot(*t.editor, 1.0f);
+    const auto lamp = t.editor->designArea(design::badgeLamp);
+    const auto caption = t.editor->designArea(design::captionX[0], design::captionY, design::captionWidth[0],
+                                              design::captionHeight);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(juce::Image&)> change;
+        bool passes;
+    } const cases[] = {
+        {"unchanged", [](juce::Image&) {}, true},
+        {"every pixel a level or two lighter",
+         [](juce::Image& image) {
+             for (int y = 0; y < image.getHeight(); ++y)
+                 for (int x = 0; x < image.getWidth(); ++x)
+                     image.setPixelAt(x, y, image.getPixelAt(x, y).brighter(0.01f));
+         },
+         true},
+        {"the badge lamp moved by 3 pixels",
+         [&shot, lamp](juce::Image& image) {
+             juce::Graphics g(image);
+             g.drawImage(shot, lamp.getX() + 3, lamp.getY(), lamp.getWidth(), lamp.getHeight(), lamp.getX(),
+                         lamp.getY(), lamp.getWidth(), lamp.getHeight());
+         },
+         false},
+        {"the Body caption recoloured",
+         [caption](juce::Image& image) {
+             for (int y = caption.getY(); y < caption.getBottom(); ++y)
+                 for (int x = caption.getX(); x < caption.getRight(); ++x)
+                 {
+                     const auto c = image.getPixelAt(x, y);
+                     image.setPixelAt(x, y, juce::Colour(c.getBlue(), c.getGreen(), c.getRed()));
+                 }
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        auto changed = shot.createCopy();
+        c.change(changed);
+        const auto d = compare(changed, shot);
+        EXPECT_EQ(looksTheSame(d), c.passes) << c.what << ": mean error " << d.meanError << ", "
+                                              << d.worstBlockFarPixels << " far pixels";
+    }
+}
+
+// Whatever the window draws from artwork is prepared at the pixel size it is shown at: at scale 2
+// the backdrop's own lettering is as sharp as the artwork scaled straight to that size, whether
+// the host announces the scale or the editor only finds it in what it is given to paint.
+TEST(DisplayScale, TheBackdropIsAsSharpAsTheArtworkAtTheDevicePixelSize)
+{
+    // Edge energy: the sum of squared luminance steps between neighbouring pixels.
+    const auto edgeEnergy = [](const juce::Image& image, juce::Rectangle<int> area) {
+        double energy = 0.0;
+        for (int y = area.getY(); y < area.getBottom() - 1; ++y)
+            for (int x = area.getX(); x < area.getRight() - 1; ++x)
+            {
+                const float v = image.getPixelAt(x, y).getPerceivedBrightness();
+                const float right = image.getPixelAt(x + 1, y).getPerceivedBrightness() - v;
+                const float below = image.getPixelAt(x, y + 1).getPerceivedBrightness() - v;
+                energy += right * right + below * below;
+            }
+        return energy;
+    };
+
+    for (const bool hostAnnounces : {true, false})
+    {
+        EditorUnderTest t{fullChainVariant};
+        auto& editor = *t.editor;
+        juce::Image shot;
+        if (hostAnnounces)
+            shot = shoot(editor, 2.0f);
+        else
+        {
+            editor.createComponentSnapshot(editor.getLocalBounds(), true, 2.0f); // meets the scale
+            t.tick();                                                             // prepares for it
+            shot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 2.0f);
+        }
+        ASSERT_EQ(shot.getWidth(), 2400);
+        EXPECT_EQ(Access::backdrop(editor).getWidth(), 2400) << hostAnnounces;
+
+        // The printed name at the panel's top left, in device pixels.
+        const auto title = (editor.designArea(100, 40, 620, 70) * 2).getIntersection(shot.getBounds());
+        const auto straight = juce::ImageFileFormat::loadFrom(
+            juce::File(TELLERAN_ASSETS).getChildFile("IvoryFieldBackdrop.png")).rescaled(2400, 800,
+                                                                                         juce::Graphics::highResamplingQuality);
+        EXPECT_GE(edgeEnergy(shot, title) / edgeEnergy(straight, title), 0.8) << hostAnnounces;
+    }
+}
 } // namespace
