@@ -26,6 +26,12 @@ void ZephaneEditor::timerCallback()
     const double now = currentTimeMs();
     const float dt = animation::tickSeconds(now, lastTickMs);
     lastTickMs = now;
+    // The areas one tick asks for are compared with each other only (see alreadyRepainting).
+    struct TickRepaints
+    {
+        std::vector<juce::Rectangle<int>>& asked;
+        ~TickRepaints() { asked.clear(); }
+    } const tickRepaints{repaintsThisTick};
 
     const bool showing = environment.showing ? environment.showing() : isShowing();
     if (feed == nullptr)

@@ -12,6 +12,7 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
       lastFeedCount(analysisFeed != nullptr ? analysisFeed->updateCount.load(std::memory_order_seq_cst) : 0),
       lastTickMs(juce::Time::getMillisecondCounterHiRes()), artworkLibrary(ArtworkLibrary::shared())
 {
+    repaintsThisTick.reserve(32);
     auto pictures = artworkLibrary->take(variant);
     spriteSheet = pictures.spriteSheet;
 
@@ -130,9 +131,21 @@ double ZephaneEditor::currentTimeMs() const
     return environment.now ? environment.now() : juce::Time::getMillisecondCounterHiRes();
 }
 
+bool ZephaneEditor::alreadyRepainting(juce::Rectangle<int> area)
+{
+    // Within one tick an area inside another that is already on its way adds nothing but
+    // fragments to the framework's repaint region.
+    for (const auto& asked : repaintsThisTick)
+        if (asked.contains(area))
+            return true;
+    if (repaintsThisTick.size() < repaintsThisTick.capacity())
+        repaintsThisTick.push_back(area);
+    return false;
+}
+
 void ZephaneEditor::repaintArea(juce::Rectangle<int> area)
 {
-    if (area.isEmpty())
+    if (area.isEmpty() || alreadyRepainting(area))
         return;
     if (environment.repaintObserver)
         environment.repaintObserver(area);
@@ -141,7 +154,9 @@ void ZephaneEditor::repaintArea(juce::Rectangle<int> area)
 
 void ZephaneEditor::repaintControl(juce::Component& control)
 {
-    if (environment.repaintObserver && !control.getBounds().isEmpty())
+    if (control.getBounds().isEmpty() || alreadyRepainting(control.getBounds()))
+        return;
+    if (environment.repaintObserver)
         environment.repaintObserver(control.getBounds());
     control.repaint();
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PyrelleFinish;
 
@@ -172,6 +173,7 @@ private:
     void animateMeter(float dt);
 
     double currentTimeMs() const;
+    bool alreadyRepainting(juce::Rectangle<int> area);
     void repaintArea(juce::Rectangle<int> area);
     void repaintControl(juce::Component& control);
 
@@ -250,6 +252,8 @@ private:
     // False until the constructor sets the opening size: the sizes the resize limits pass
     // through on the way there are not laid out.
     bool layoutReady = false;
+    // What this tick has asked to repaint so far (room for every area a tick can ask for).
+    std::vector<juce::Rectangle<int>> repaintsThisTick;
     // Where the pictures came from; kept so that the next window finds them still prepared.
     std::shared_ptr<ArtworkLibrary> artworkLibrary;
 
