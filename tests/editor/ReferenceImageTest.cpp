@@ -131,9 +131,15 @@ bool looksTheSame(const Difference& d)
     return d.meanError < 1.5 && d.worstBlockFarPixels <= 12;
 }
 
-juce::Image loadReference(const Scene& s)
+// Windows rasterises the panel's texts from its own font system, so its windows have their own
+// references (the rest of the picture is the same there).
+juce::File referenceFile(const Scene& s)
 {
-    return juce::ImageFileFormat::loadFrom(referenceFolder.getChildFile(juce::String(s.name) + ".png"));
+   #if JUCE_WINDOWS
+    return referenceFolder.getChildFile(juce::String(s.name) + ".windows.png");
+   #else
+    return referenceFolder.getChildFile(juce::String(s.name) + ".png");
+   #endif
 }
 
 struct ReferenceImage : testing::TestWithParam<Scene>
@@ -148,7 +154,7 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
     const auto shot = shoot(*t.editor, s.scale);
     ASSERT_EQ(shot.getWidth(), juce::roundToInt((float)s.width * s.scale));
 
-    const auto file = referenceFolder.getChildFile(juce::String(s.name) + ".png");
+    const auto file = referenceFile(s);
     if (juce::SystemStats::getEnvironmentVariable("TELLERAN_UPDATE_REFERENCES", {}).isNotEmpty())
     {
         file.deleteFile();
@@ -158,7 +164,7 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
         GTEST_SKIP() << "rewrote " << file.getFullPathName();
     }
 
-    const auto reference = loadReference(s);
+    const auto reference = juce::ImageFileFormat::loadFrom(file);
     ASSERT_TRUE(reference.isValid()) << "missing " << file.getFullPathName();
     ASSERT_EQ(reference.getWidth(), shot.getWidth());
     ASSERT_EQ(reference.getHeight(), shot.getHeight());
