@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ElfSymbols.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rt_probe
+{
+struct FrameName
+{
+    std::string module; // the file's name, without its folder
+    // Demangled, with the call's offset into it ("f(int) +0x2d"), which tells apart two calls in
+    // one function and, in an optimised build, where a function inlined into it made the call;
+    // the offset into the module when it has no name there.
+    std::string function;
+    // A function that ended in a jump to the next one instead of a call, so it has no frame on
+    // the stack (operator delete jumping to free); found from the call instruction before.
+    bool jumpedFrom = false;
+};
+
+// Names return addresses after the fact (it reads files and allocates), keeping each module's
+// symbol table for the next address.
+class FrameNames
+{
+public:
+    FrameName nameOf(const void* returnAddress);
+
+    // The function the call instruction before `returnAddress` calls, when it is a direct call to
+    // a named function (through its linkage stub, the function the stub leads to); offset-free.
+    std::optional<FrameName> calleeBefore(const void* returnAddress);
+
+private:
+    struct Place
+    {
+        std::string path, module;
+        ElfSymbols::Function function;
+        std::uintptr_t offset = 0;
+        const char* exported = nullptr;
+    };
+    std::optional<Place> placeOf(const void* address);
+
+    std::map<std::string, std::unique_ptr<ElfSymbols>> modules;
+};
+} // namespace rt_probe
