@@ -1,11 +1,10 @@
 // The product's LV2 bundle, hosted by the framework's own LV2 hosting, against its VST3 bundle.
 #include "Audio.h"
 #include "Check.h"
+#include "Lv2Loading.h"
 #include "Parameters.h"
 
 #include "host/PluginHost.h"
-
-#include <cstdlib>
 
 namespace validate
 {
@@ -19,35 +18,6 @@ constexpr int blockSize = 512;
 // smoothed gain by a few parts in 10^7; 1e-6 of full scale (-120 dB) leaves room for that and is
 // still far below any difference a mistake in either wrapper would make.
 constexpr float tolerance = 1e-6f;
-
-// The LV2 hosting also reads the user's ~/.lv2, where an installed copy of the same product
-// would shadow the bundle under test (lilv keeps the first of two bundles with one URI). Home is
-// pointed at an empty folder while the hosting reads its default places.
-std::unique_ptr<juce::LV2PluginFormat> formatWithout(const juce::File& emptyHome)
-{
-    const juce::String home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    ::setenv("HOME", emptyHome.getFullPathName().toRawUTF8(), 1);
-    auto format = std::make_unique<juce::LV2PluginFormat>();
-    ::setenv("HOME", home.toRawUTF8(), 1);
-    return format;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadLv2(juce::LV2PluginFormat& format, const juce::File& bundle,
-                                                   const juce::String& productName, juce::String& error)
-{
-    const auto uris = format.searchPathsForPlugins(
-        juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false);
-    for (const auto& uri : uris)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, uri);
-        if (found.isEmpty() || found[0]->name != productName)
-            continue;
-        return format.createInstanceFromDescription(*found[0], rate, blockSize, error);
-    }
-    error = "no plug-in named " + productName + " in " + bundle.getFullPathName();
-    return nullptr;
-}
 
 juce::AudioProcessorParameter* namedParameter(juce::AudioProcessor& processor, const juce::String& name)
 {
@@ -96,12 +66,9 @@ public:
         if (vst3 == nullptr)
             return {Outcome::Status::fail, error};
 
-        const juce::TemporaryFile home;
-        home.getFile().createDirectory();
         noteStep("loading the LV2 bundle");
-        auto format = formatWithout(home.getFile());
-        auto lv2 = loadLv2(*format, bundle, vst3->getName(), error);
-        home.getFile().deleteRecursively();
+        auto hostedLv2 = loadLv2(bundle, vst3->getName(), rate, blockSize, error);
+        auto& lv2 = hostedLv2.instance;
         if (lv2 == nullptr)
             return {Outcome::Status::fail, "the LV2 bundle did not load: " + error};
 

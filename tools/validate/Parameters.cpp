@@ -7,6 +7,20 @@ namespace validate
 namespace
 {
 constexpr const char* amountIds[] = {"weight", "ignite", "heat", "air", "punch"};
+
+// The VST3 hosting knows our identifiers by their hashes, which the host code looks up; the LV2
+// hosting knows them as URIs, the plug-in's URI and ":identifier".
+juce::AudioProcessorParameter* parameterOf(juce::AudioPluginInstance& instance, const char* id)
+{
+    if (auto* parameter = plugin_host::findParameter(instance, id))
+        return parameter;
+    const auto suffix = juce::String(":") + id;
+    for (auto* parameter : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            if (hosted->getParameterID().endsWith(suffix))
+                return parameter;
+    return nullptr;
+}
 } // namespace
 
 bool isSwitch(const juce::AudioProcessorParameter& parameter)
@@ -25,7 +39,7 @@ juce::Array<juce::AudioProcessorParameter*> productParameters(juce::AudioPluginI
 
 void setIfPresent(juce::AudioPluginInstance& instance, const char* id, float normalised)
 {
-    if (auto* parameter = plugin_host::findParameter(instance, id))
+    if (auto* parameter = parameterOf(instance, id))
         parameter->setValueNotifyingHost(normalised);
 }
 
@@ -38,6 +52,14 @@ void setBusySettings(juce::AudioPluginInstance& instance)
 
 bool isFullChain(juce::AudioPluginInstance& instance)
 {
-    return plugin_host::findParameter(instance, "limiter_enabled") != nullptr;
+    return parameterOf(instance, "limiter_enabled") != nullptr;
+}
+
+juce::AudioProcessorParameter* firstAmount(juce::AudioPluginInstance& instance)
+{
+    for (const auto* id : amountIds)
+        if (auto* parameter = parameterOf(instance, id))
+            return parameter;
+    return nullptr;
 }
 } // namespace validate

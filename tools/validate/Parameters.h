@@ -19,4 +19,7 @@ void setIfPresent(juce::AudioPluginInstance& instance, const char* id, float nor
 void setBusySettings(juce::AudioPluginInstance& instance);
 
 bool isFullChain(juce::AudioPluginInstance& instance);
+
+// The first section amount the product has (Body's in the full chain), or null.
+juce::AudioProcessorParameter* firstAmount(juce::AudioPluginInstance& instance);
 } // namespace validate

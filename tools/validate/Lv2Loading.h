@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace validate
+{
+// An instance of the product in an LV2 bundle, hosted by the framework's own LV2 hosting, with the
+// format that made it (declared first, so it is destroyed after the instance).
+struct HostedLv2
+{
+    std::unique_ptr<juce::LV2PluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+// The plug-in named `productName` in `bundle`; no instance, with `error` set, when there is none.
+HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, double rate, int blockSize,
+                  juce::String& error);
+} // namespace validate
