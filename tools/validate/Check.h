@@ -70,6 +70,8 @@ public:
     virtual ~Check() = default;
     virtual juce::String name() const = 0;
     virtual Outcome run(Context& context) = 0;
+    // A check that runs only when --only names it or its group, never in the default run.
+    virtual bool onlyWhenNamed() const { return false; }
 };
 
 using CheckList = std::vector<std::unique_ptr<Check>>;
@@ -84,6 +86,7 @@ void addBusChecks(CheckList&);
 void addEditorChecks(CheckList&);
 void addLv2Checks(CheckList&);
 void addOversizedBlockChecks(CheckList&);
+void addRealtimeChecks(CheckList&);
 
 CheckList allChecks();
 

@@ -59,7 +59,8 @@ bool names(const juce::StringArray& list, const Check& check)
 
 bool selected(const Check& check, const Options& options)
 {
-    return (options.only.isEmpty() || names(options.only, check)) && !names(options.skip, check);
+    const bool named = options.only.isEmpty() ? !check.onlyWhenNamed() : names(options.only, check);
+    return named && !names(options.skip, check);
 }
 
 void print(const char* status, const juce::String& name, const juce::String& detail)
@@ -109,6 +110,7 @@ CheckList allChecks()
     addEditorChecks(checks);
     addLv2Checks(checks);
     addOversizedBlockChecks(checks);
+    addRealtimeChecks(checks);
     return checks;
 }
 

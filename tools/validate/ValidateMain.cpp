@@ -12,8 +12,9 @@ namespace
 constexpr const char* usage = R"(usage: telleran-validate --plugin BUNDLE [options]
 
   --plugin PATH   the .vst3 bundle to check (required unless --list)
-  --lv2 PATH      the same product's .lv2 bundle, for the LV2 comparison (skipped without it)
-  --only NAME     run only this check, or every check of this group (repeatable)
+  --lv2 PATH      the same product's .lv2 bundle, for the LV2 checks (skipped without it)
+  --only NAME     run only this check, or every check of this group (repeatable); the rt
+                  group (the audio thread allocating, freeing or locking) runs only when named
   --skip NAME     leave out this check, or every check of this group (repeatable)
   --list          print the names of the checks and exit
   --seconds S     seconds of audio for the threads check (default 10)
