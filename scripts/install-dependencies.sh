@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(
-    # compiler, build system and cache
-    g++ cmake ninja-build pkg-config ccache
+    # compiler, build system and cache; patch applies our fixes to a copy of JUCE's modules
+    g++ cmake ninja-build pkg-config ccache patch
     # JUCE 7 (its CMake package, juceaide and the module sources) and the headers it builds against
     juce-modules-source juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev

@@ -103,8 +103,8 @@ void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValue
     const char* amountId = k == inputDial    ? slotParameterIds[0]
                            : k == outputDial ? slotParameterIds[numChainSlots - 1]
                                              : sectionTable[section].amountId;
-    dialAttachments[(size_t)k] =
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, amountId, dial);
+    if (auto* amount = parameters.getParameter(amountId))
+        dialAttachments[(size_t)k] = std::make_unique<PolledSliderAttachment>(*amount, dial);
     dial.shownProportion = (float)dial.valueToProportionOfLength(dial.getValue());
 
     if (!isSection)
@@ -121,7 +121,7 @@ void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValue
         {
             dial.enableLevel = dial.enableParameter->getValue();
             enableAttachments[(size_t)section] =
-                std::make_unique<juce::ParameterAttachment>(*dial.enableParameter, [](float) {}, nullptr);
+                std::make_unique<PolledParameterAttachment>(*dial.enableParameter, [](float) {});
         }
     }
     dial.updateText();
@@ -146,8 +146,8 @@ void ZephaneEditor::setUpLimiterSwitch(juce::AudioProcessorValueTreeState& tree)
     limiterSwitch.setButtonText("Limiter");
     limiterSwitch.setTooltip("Enable or bypass the Chronvale limiter");
     addAndMakeVisible(limiterSwitch);
-    limiterAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, limiterEnabledId, limiterSwitch);
+    if (auto* limiterEnabled = tree.getParameter(limiterEnabledId))
+        limiterAttachment = std::make_unique<PolledButtonAttachment>(*limiterEnabled, limiterSwitch);
     // The window opens showing the limiter as it is, without a fade.
     limiterSwitch.onLevel = limiterSwitch.getToggleState() ? 1.0f : 0.0f;
     metalLook.limiterGlow = limiterSwitch.onLevel;

@@ -44,6 +44,8 @@ void ZephaneEditor::timerCallback()
         return;
     // A display scale the editor was not told of shows first in what painting was given.
     followDeviceScale(paintedScale);
+    // Host automation reaches the controls here, on the message thread.
+    pollParameters();
 
     const Rates rates{animation::coefficient(dt, 0.035f), animation::coefficient(dt, 0.045f),
                       animation::coefficient(dt, 0.075f)};

@@ -38,8 +38,8 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
     {
         setUpFader(k);
         addAndMakeVisible(faders[(size_t)k]);
-        faderAttachments[(size_t)k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            parameters, k == 0 ? limiterThresholdId : limiterReleaseId, faders[(size_t)k]);
+        if (auto* limiterParameter = parameters.getParameter(k == 0 ? limiterThresholdId : limiterReleaseId))
+            faderAttachments[(size_t)k] = std::make_unique<PolledSliderAttachment>(*limiterParameter, faders[(size_t)k]);
         faders[(size_t)k].shownValue = (float)faders[(size_t)k].getValue();
     }
 
@@ -118,6 +118,21 @@ void ZephaneEditor::prepareFullChainArtwork(const ArtworkLibrary::Pictures& pict
         const auto reel = design::reelAreas[r];
         reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
     }
+}
+
+void ZephaneEditor::pollParameters()
+{
+    for (auto& attachment : dialAttachments)
+        if (attachment != nullptr)
+            attachment->poll();
+    for (auto& attachment : enableAttachments)
+        if (attachment != nullptr)
+            attachment->poll();
+    if (limiterAttachment != nullptr)
+        limiterAttachment->poll();
+    for (auto& attachment : faderAttachments)
+        if (attachment != nullptr)
+            attachment->poll();
 }
 
 void ZephaneEditor::setTickEnvironment(TickEnvironment newEnvironment)

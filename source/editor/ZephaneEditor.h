@@ -4,6 +4,7 @@
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/DesignLayout.h"
+#include "editor/PolledAttachments.h"
 #include "editor/SceneGeometry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,7 +32,8 @@ class PyrelleFinish;
 //   CardAnimation.cpp   drawCardAnimation
 //   MetalLook.cpp, LimiterSwitch.cpp   the look-and-feel and the switch's painting
 // Their arithmetic lives in plain functions beside them (EditorGeometry, Animation, SceneGeometry,
-// CardPoses, ControlGeometry, MeterGeometry), the pictures in ArtworkLibrary and ImagePreparation.
+// CardPoses, ControlGeometry, MeterGeometry), the pictures in ArtworkLibrary and ImagePreparation,
+// the controls' ties to their parameters in PolledAttachments.
 //
 // Members are declared in the order they must be built and torn down: attachments after the
 // controls they drive (so they go first), the look-and-feel before every control that uses it.
@@ -172,6 +174,9 @@ private:
     void animateScenes(float dt, float rate, const Rates& rates, TickChanges changes);
     void animateMeter(float dt);
 
+    // Brings every control up to its parameter's value (the attachments are polled, see
+    // PolledAttachments.h).
+    void pollParameters();
     double currentTimeMs() const;
     bool alreadyRepainting(juce::Rectangle<int> area);
     void repaintArea(juce::Rectangle<int> area);
@@ -180,8 +185,8 @@ private:
     const int variant;
     MetalLook metalLook;
     std::array<Dial, 7> dials;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 7> dialAttachments;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 5> enableAttachments;
+    std::array<std::unique_ptr<PolledSliderAttachment>, 7> dialAttachments;
+    std::array<std::unique_ptr<PolledParameterAttachment>, 5> enableAttachments;
 
     juce::Image backdropSource, backdrop, spriteSheet, sectionPlate;
     juce::Image ledOn, ledOff, sunspots, ledHalo, meterPeakLedSource, meterPeakLed;
@@ -236,8 +241,8 @@ private:
 
     LimiterSwitch limiterSwitch;
     std::array<Fader, 2> faders;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> limiterAttachment;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 2> faderAttachments;
+    std::unique_ptr<PolledButtonAttachment> limiterAttachment;
+    std::array<std::unique_ptr<PolledSliderAttachment>, 2> faderAttachments;
 
     TickEnvironment environment;
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 constexpr int fullChain = -1;
@@ -55,7 +57,11 @@ struct Controls : testing::Test
     ZephaneEditor::Dial& dial = t.dial(bodyDial);
     const juce::Point<float> centre{60.0f, 40.0f};
 
-    void SetUp() override { t.parameter("weight").setValueNotifyingHost(0.4f); }
+    void SetUp() override
+    {
+        t.parameter("weight").setValueNotifyingHost(0.4f);
+        t.tick(); // the window's controls take their parameters' values at its tick
+    }
     float amount() { return t.parameter("weight").getValue(); }
     bool enabled() { return t.parameter("body_enabled").getValue() >= 0.5f; }
 };
@@ -90,6 +96,7 @@ TEST_F(Controls, FourPixelsMakeADragThatCountsFromThePressPoint)
     {
         t.parameter("body_enabled").setValueNotifyingHost(1.0f);
         t.parameter("weight").setValueNotifyingHost(0.4f);
+        t.tick();
         gesture(dial, centre, c.path);
         EXPECT_EQ(enabled(), !c.toggles) << c.what;
         EXPECT_NEAR(amount(), 0.4f + c.amountChange, 0.0011f) << c.what;
@@ -164,6 +171,7 @@ TEST_F(Controls, ValueTextsShowAndAcceptTheirUnits)
     {
         auto& in = t.parameter("in");
         in.setValueNotifyingHost(in.convertTo0to1(c.plain));
+        t.tick();
         EXPECT_EQ(input.valueLabel->getText(), c.shown);
     }
     input.valueLabel->setText("-6", juce::sendNotificationSync);
@@ -188,12 +196,20 @@ TEST_F(Controls, EveryControlIsAttachedBothWays)
         {&EditorTestAccess::fader(*t.editor, 0), "limiter_threshold", -12.0},
         {&EditorTestAccess::fader(*t.editor, 1), "limiter_release", 300.0},
     };
+    // A host automates from its audio thread. The window learns of it at its next tick, by
+    // reading the parameter: nothing is posted to it from that thread.
+    const auto automate = [](juce::RangedAudioParameter& p, float value) {
+        std::thread([&p, value] { p.setValueNotifyingHost(p.convertTo0to1(value)); }).join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
     for (const auto& c : cases)
     {
         auto& p = t.parameter(c.id);
         c.slider->setValue(c.value, juce::sendNotificationSync);
         EXPECT_NEAR(p.convertFrom0to1(p.getValue()), c.value, 1e-3) << c.id << ": the control automates the host";
-        p.setValueNotifyingHost(p.convertTo0to1((float)c.value / 2.0f));
+        automate(p, (float)c.value / 2.0f);
+        EXPECT_NEAR(c.slider->getValue(), c.value, 1e-3) << c.id << ": nothing reached the window before its tick";
+        t.tick();
         EXPECT_NEAR(c.slider->getValue(), c.value / 2.0, 1e-2) << c.id << ": automation moves the control";
     }
 
@@ -203,6 +219,10 @@ TEST_F(Controls, EveryControlIsAttachedBothWays)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_NE(t.parameter("limiter_enabled").getValue() >= 0.5f, before);
     EXPECT_EQ(limiter.pressLevel, 1.0f);
+    automate(t.parameter("limiter_enabled"), before ? 1.0f : 0.0f);
+    EXPECT_NE(limiter.getToggleState(), before);
+    t.tick();
+    EXPECT_EQ(limiter.getToggleState(), before) << "automation switches the limiter's switch";
 }
 
 TEST(ControlSetUp, TitlesTooltipsAndWhatEachProductShows)

@@ -64,6 +64,8 @@ struct EditorTestAccess
     static void drawCardAnimation(Editor& e, juce::Graphics& g) { e.drawCardAnimation(g); }
     static void drawMeter(Editor& e, juce::Graphics& g) { e.drawMeter(g); }
     static void drawMakerBadge(Editor& e, juce::Graphics& g) { e.drawMakerBadge(g); }
+    // What a tick does first: the controls take their parameters' values.
+    static void pollParameters(Editor& e) { e.pollParameters(); }
 
     // Every display value the timer moves, by name, for tests that watch them settle.
     struct Display

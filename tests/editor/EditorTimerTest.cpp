@@ -23,10 +23,12 @@ bool contains(const std::vector<juce::Rectangle<int>>& list, juce::Rectangle<int
     return std::find(list.begin(), list.end(), r) != list.end();
 }
 
+// Moves a parameter far, as the host would, and lets the controls take it in as a tick's start does.
 void moveFar(EditorUnderTest& t, const char* id)
 {
     auto& p = t.parameter(id);
     p.setValueNotifyingHost(p.getValue() < 0.5f ? 0.9f : 0.1f);
+    Access::pollParameters(*t.editor);
 }
 
 TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)

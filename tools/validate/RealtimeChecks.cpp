@@ -12,6 +12,7 @@
 
 #include "host/PluginHost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -51,6 +52,38 @@ constexpr Case cases[] = {
     {"automated", false, true, false}, {"automated-open", true, true, false},
     {"open-close", false, true, true},
 };
+
+// Locks the framework still takes on the audio thread, by the function that takes them, and why
+// each may stay: none is ever held for long by another thread while blocks run. Every allocation,
+// every free and any other lock fails the check. The README lists the same.
+struct LockThatStays
+{
+    const char* takenIn;
+    const char* why;
+};
+constexpr LockThatStays locksThatStay[] = {
+    {"JuceVST3Component::processAudio",
+     "the VST3 wrapper's callback lock, which the message thread holds only while it prepares, releases "
+     "or restores the processor"},
+    {"LV2PluginInstance::run", "the LV2 wrapper's callback lock, held elsewhere as the VST3 wrapper's is"},
+    {"AudioProcessorParameter::sendValueChangedMessageToListeners",
+     "a parameter's listener list, taken when the host changes it; listeners are added and removed only "
+     "as an instance is made and destroyed (the window polls its parameters and adds none)"},
+    {"AudioProcessorValueTreeState::ParameterAdapter::parameterValueChanged",
+     "the parameter tree's listener list for a parameter; nothing adds to it, so nothing else holds it"},
+};
+
+const LockThatStays* stayingLock(const rt_probe::Finding& finding)
+{
+    if (finding.kind != rt_probe::Kind::lock)
+        return nullptr;
+    // The innermost frames: the lock's own function (jumped on) and the one that took it.
+    for (size_t i = 0; i < std::min<size_t>(3, finding.frames.size()); ++i)
+        for (const auto& stays : locksThatStay)
+            if (finding.frames[i].function.find(stays.takenIn) != std::string::npos)
+                return &stays;
+    return nullptr;
+}
 
 // The automated amount sweeps between 0.2 and 0.8 over 64 blocks, a new value every block.
 float automationValue(int block)
@@ -257,9 +290,17 @@ public:
             return {Outcome::Status::fail, setting + ": the window did not open"};
 
         rt_probe::FrameNames names;
-        const auto findings = rt_probe::findingsOf(recording, names);
+        std::vector<rt_probe::Finding> findings, staying;
+        for (auto& finding : rt_probe::findingsOf(recording, names))
+            (stayingLock(finding) != nullptr ? staying : findings).push_back(std::move(finding));
+
+        juce::String known;
+        for (const auto& lock : staying)
+            known << "; the lock in " << stayingLock(lock)->takenIn << " " << lock.frequency << " (stays: "
+                  << stayingLock(lock)->why << ")";
         if (findings.empty() && recording.unrecorded == 0)
-            return {Outcome::Status::pass, setting + ": no allocation, free or lock in the plug-in"};
+            return {Outcome::Status::pass,
+                    setting + ": no allocation or free, and no lock but the framework's listed ones" + known};
 
         auto detail = setting + ": " + summaryOf(findings, recording.blocks);
         if (recording.unrecorded > 0)
@@ -267,7 +308,7 @@ public:
         for (size_t i = 0; i < findings.size(); ++i)
             detail << "\n    #" << juce::String(static_cast<int>(i) + 1) << " "
                    << rt_probe::describe(findings[i]);
-        return {Outcome::Status::fail, detail};
+        return {Outcome::Status::fail, detail + known};
     }
 
 private:
