@@ -219,8 +219,8 @@ void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, Tick
     }
 
     animation::approach(reelSpeed, tape.enableLevel * tape.activity * levelDisplay * (3.0f * rate + 3.5f), rates.k75);
-    // The level and pulse reach the Tape scene only through its lamps, which stay dark at amount 0
-    // (and so do the reels' speed).
+    // The level and pulse reach the Tape scene only through its lamps and its reels' speed, and at
+    // amount 0 the lamps stay dark and the reels still.
     if (on(tape) && (reelSpeed > animation::sectionActiveThreshold ||
                      ((changes.level || changes.pulse) && tape.activity > 0.0f)))
     {

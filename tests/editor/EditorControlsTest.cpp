@@ -196,6 +196,14 @@ TEST_F(Controls, EveryControlIsAttachedBothWays)
         {&EditorTestAccess::fader(*t.editor, 0), "limiter_threshold", -12.0},
         {&EditorTestAccess::fader(*t.editor, 1), "limiter_release", 300.0},
     };
+    // The user's click on the limiter switch reaches its parameter.
+    auto& limiter = EditorTestAccess::limiterSwitch(*t.editor);
+    const bool before = t.parameter("limiter_enabled").getValue() >= 0.5f;
+    limiter.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_NE(t.parameter("limiter_enabled").getValue() >= 0.5f, before);
+    EXPECT_EQ(limiter.pressLevel, 1.0f);
+
     // A host automates from its audio thread. The window learns of it at its next tick, by
     // reading the parameter: nothing is posted to it from that thread.
     const auto automate = [](juce::RangedAudioParameter& p, float value) {
@@ -213,12 +221,6 @@ TEST_F(Controls, EveryControlIsAttachedBothWays)
         EXPECT_NEAR(c.slider->getValue(), c.value / 2.0, 1e-2) << c.id << ": automation moves the control";
     }
 
-    auto& limiter = EditorTestAccess::limiterSwitch(*t.editor);
-    const bool before = t.parameter("limiter_enabled").getValue() >= 0.5f;
-    limiter.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_NE(t.parameter("limiter_enabled").getValue() >= 0.5f, before);
-    EXPECT_EQ(limiter.pressLevel, 1.0f);
     automate(t.parameter("limiter_enabled"), before ? 1.0f : 0.0f);
     EXPECT_NE(limiter.getToggleState(), before);
     t.tick();
