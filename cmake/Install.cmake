@@ -47,3 +47,7 @@ foreach(target IN LISTS telleran_product_targets)
 endforeach()
 
 install(TARGETS telleran-render RUNTIME DESTINATION bin)
+
+# The factory presets, in the folder VST3 hosts on Linux read a maker's presets from (the LV2
+# presets are inside the bundles above).
+install(DIRECTORY "${TELLERAN_PRESETS_DIR}/vst3/" DESTINATION share/vst3/presets/${TELLERAN_COMPANY})

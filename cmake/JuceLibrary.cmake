@@ -14,7 +14,7 @@ set(TELLERAN_JUCE_CONFIG
     # and close windows see a leak in the release build too.
     JUCE_CHECK_MEMORY_LEAKS=1
     JUCE_LOG_ASSERTIONS=1)
-# The validation tool compares each product's LV2 bundle with its VST3 through the framework's own
+# The validation tool and the host-level tests load each product's LV2 bundle through the framework's own
 # LV2 hosting (Linux only: the Windows build makes VST3 bundles alone).
 if(NOT TELLERAN_WINDOWS_CROSS_BUILD)
     list(APPEND TELLERAN_JUCE_CONFIG JUCE_PLUGINHOST_LV2=1)

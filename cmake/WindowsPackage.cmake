@@ -1,5 +1,6 @@
 # The zip a Windows user unpacks (`cmake --build <dir> --target windows-package`): the six VST3
-# bundles under VST3\, the renderer, and INSTALL.txt on where the bundles go.
+# bundles under VST3\, their factory presets under "VST3 Presets\", the renderer, and INSTALL.txt
+# on where each goes.
 set(package_name "Orvask-Telleran-${TELLERAN_VERSION}-windows-x64")
 set(TELLERAN_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${package_name}.zip)
 
@@ -11,7 +12,7 @@ foreach(target IN LISTS telleran_product_targets)
     get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
     telleran_bundle(bundle ${target} VST3)
     list(APPEND bundles "${bundle}")
-    list(APPEND bundle_targets ${target}_VST3)
+    list(APPEND bundle_targets ${target}_VST3 ${target}_Presets)
     string(APPEND TELLERAN_BUNDLE_LIST "    ${product_name}.vst3\n")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/INSTALL.txt.in ${PROJECT_BINARY_DIR}/package/INSTALL.txt @ONLY)
@@ -22,6 +23,8 @@ add_custom_command(OUTPUT ${TELLERAN_WINDOWS_ZIP}
         -DZIP=${TELLERAN_WINDOWS_ZIP}
         "-DBUNDLES=${bundles}"
         -DRENDERER=$<TARGET_FILE:telleran-render>
+        -DPRESETS=${TELLERAN_PRESETS_DIR}/vst3
+        -DCOMPANY=${TELLERAN_COMPANY}
         -DINSTALL_TEXT=${PROJECT_BINARY_DIR}/package/INSTALL.txt
         -DSTRIP=${CMAKE_STRIP}
         -P ${PROJECT_SOURCE_DIR}/cmake/windows/MakeZip.cmake

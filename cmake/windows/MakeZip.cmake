@@ -1,5 +1,6 @@
 # Stages and zips the Windows products: run by the windows-package target with
 #   -DSTAGE=<folder> -DZIP=<file> -DBUNDLES=<bundle folders, ;-separated> -DRENDERER=<exe>
+#   -DPRESETS=<folder of a folder of .vstpreset files per product> -DCOMPANY=<maker>
 #   -DINSTALL_TEXT=<file> -DSTRIP=<strip program>
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/VST3")
@@ -11,6 +12,9 @@ foreach(bundle IN LISTS BUNDLES)
         execute_process(COMMAND "${STRIP}" --strip-unneeded "${module}" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
 endforeach()
+# Laid out as they go under the user's Documents\VST3 Presets, so the folder is copied as it is.
+file(MAKE_DIRECTORY "${STAGE}/VST3 Presets/${COMPANY}")
+file(COPY "${PRESETS}/" DESTINATION "${STAGE}/VST3 Presets/${COMPANY}")
 file(COPY "${RENDERER}" DESTINATION "${STAGE}")
 get_filename_component(renderer_name "${RENDERER}" NAME)
 execute_process(COMMAND "${STRIP}" --strip-unneeded "${STAGE}/${renderer_name}" COMMAND_ERROR_IS_FATAL ANY)

@@ -1,7 +1,7 @@
 // The product's LV2 bundle, hosted by the framework's own LV2 hosting, against its VST3 bundle.
 #include "Audio.h"
 #include "Check.h"
-#include "Lv2Loading.h"
+#include "host/Lv2Loading.h"
 #include "Parameters.h"
 
 #include "host/PluginHost.h"
@@ -67,7 +67,7 @@ public:
             return {Outcome::Status::fail, error};
 
         noteStep("loading the LV2 bundle");
-        auto hostedLv2 = loadLv2(bundle, vst3->getName(), rate, blockSize, error);
+        auto hostedLv2 = plugin_host::loadLv2(bundle, vst3->getName(), rate, blockSize, error);
         auto& lv2 = hostedLv2.instance;
         if (lv2 == nullptr)
             return {Outcome::Status::fail, "the LV2 bundle did not load: " + error};

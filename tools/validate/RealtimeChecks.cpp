@@ -6,7 +6,7 @@
 #include "ChainReport.h"
 #include "Check.h"
 #include "LoadedModule.h"
-#include "Lv2Loading.h"
+#include "host/Lv2Loading.h"
 #include "Parameters.h"
 #include "RealtimeProbe.h"
 
@@ -99,7 +99,7 @@ void pump(int ms)
 
 struct Hosted
 {
-    HostedLv2 lv2;
+    plugin_host::HostedLv2 lv2;
     std::unique_ptr<juce::AudioPluginInstance> vst3;
     juce::AudioPluginInstance* instance = nullptr;
     juce::File bundle;
@@ -115,7 +115,7 @@ Hosted load(Format format, Context& context, juce::String& error)
         // The VST3 instance only says which product the LV2 bundle must hold.
         const auto productName = hosted.vst3->getName();
         hosted.vst3.reset();
-        hosted.lv2 = loadLv2(context.options.lv2, productName, rate, blockSize, error);
+        hosted.lv2 = plugin_host::loadLv2(context.options.lv2, productName, rate, blockSize, error);
         hosted.bundle = context.options.lv2;
     }
     hosted.instance = format == Format::vst3 ? hosted.vst3.get() : hosted.lv2.instance.get();

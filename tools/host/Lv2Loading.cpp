@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace validate
+namespace plugin_host
 {
 namespace
 {
@@ -42,4 +42,4 @@ HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, dou
     error = "no plug-in named " + productName + " in " + bundle.getFullPathName();
     return hosted;
 }
-} // namespace validate
+} // namespace plugin_host

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace validate
+namespace plugin_host
 {
 // An instance of the product in an LV2 bundle, hosted by the framework's own LV2 hosting, with the
 // format that made it (declared first, so it is destroyed after the instance).
@@ -17,4 +17,4 @@ struct HostedLv2
 // The plug-in named `productName` in `bundle`; no instance, with `error` set, when there is none.
 HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, double rate, int blockSize,
                   juce::String& error);
-} // namespace validate
+} // namespace plugin_host
