@@ -66,6 +66,11 @@ for name in "${products[@]}"; do
     telleran-render --plugin "$vst3" --seconds 1 --output "$scratch/$command.wav" >/dev/null ||
         fail "$vst3 does not render"
     [ -s "$scratch/$command.wav" ] || fail "$vst3 rendered nothing"
+    # The factory presets: VST3 files where hosts look for them, LV2 presets in the bundle.
+    presets="/usr/share/vst3/presets/Orvask/$name"
+    compgen -G "$presets/*.vstpreset" >/dev/null || fail "no .vstpreset files in $presets"
+    [ -f "$lv2/factory-presets.ttl" ] && grep -q "factory-presets.ttl" "$lv2/manifest.ttl" ||
+        fail "$lv2 does not list its factory presets"
     # The installed LV2 bundle loads and sounds like the installed VST3.
     HOME="$scratch" "$build/tools/telleran-validate" --plugin "$vst3" --lv2 "$lv2" \
         --only lv2.matches-vst3 || fail "$lv2 does not match $vst3"
