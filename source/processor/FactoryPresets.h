@@ -7,8 +7,9 @@
 //
 // Values are in each parameter's own units (gains in dB, amounts 0 to 1, switches 0 or 1, the
 // limiter's threshold in dB and release in ms); a parameter a preset does not name is at its
-// default. Each set was chosen on the demo programme and music through the renderer's loudness
-// report: what it adds is in the README's preset table.
+// default. Each set was chosen from the sections' measured curves and the renderer's loudness
+// report on the demo programme; the README's preset table gives what each adds there. The limiter
+// makes up its threshold, so a preset with it on is that much louder, its peaks held at full scale.
 struct PresetValue
 {
     const char* parameterId;
@@ -54,13 +55,13 @@ inline constexpr FactoryPreset fullChain[] = {
     {"Dense and Loud", "driven in, dense and saturated, held by the limiter: a loud master",
      {{"in", 4.0f}, {"weight", 0.3f}, {"ignite", 0.5f}, {"heat", 0.4f}, {"air", 0.2f},
       {"limiter_enabled", 1}, {"limiter_threshold", -1.0f}, {"limiter_release", 60.0f}}},
-    {"Transient Snap", "the attack stage alone: sharper edges, nothing else",
-     {{"punch", 0.7f}}},
+    {"Transient Snap", "the attack stage alone, sharper edges and nothing else; 3 dB down so its peaks stay below full scale",
+     {{"punch", 0.6f}, {"out", -3.0f}}},
     {"Lo-Fi Crush", "everything driven hard and the output pulled back: a saturated effect",
      {{"in", 6.0f}, {"weight", 0.5f}, {"ignite", 0.8f}, {"heat", 1.0f}, {"out", -6.0f}}},
-    {"Clean Ceiling", "no colour at all, only the limiter holding peaks below -1 dB",
+    {"Clean Limiter", "no colour at all: the limiter alone, 1 dB louder with its peaks held at full scale",
      {{"limiter_enabled", 1}, {"limiter_threshold", -1.0f}}},
-    {"Streaming Finish", "a balanced finish with the limiter well below full scale for encoding",
+    {"Balanced Finish", "every section a quarter of the way and the limiter 2 dB in: fuller, denser and brighter at once",
      {{"weight", 0.25f}, {"ignite", 0.25f}, {"heat", 0.25f}, {"air", 0.2f}, {"punch", 0.15f},
       {"limiter_enabled", 1}, {"limiter_threshold", -2.0f}, {"limiter_release", 150.0f}}},
 };
