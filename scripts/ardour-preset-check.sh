@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Checks a product's presets in a real host: Debian's Ardour 7 (the `ardour` package), run
+# headless through ardour7-lua on its "None (Dummy)" backend, with the installed plug-ins
+# (~/.lv2, ~/.vst3 and the system folders).
+#
+#   LV2:  Ardour lists the bundle's presets; PRESET is among them; loading it sets PARAM-ID to
+#         EXPECTED. Our parameters are patch properties that Ardour 7.3 does not read back, so
+#         the value is read from the state the plug-in hands Ardour when the session is saved
+#         (JUCE's state string, decoded). The parameter is first moved to the far end of its
+#         range, and that move must read back too, so a pass cannot come from a default.
+#   VST3: Ardour lists every .vstpreset file of the product (from ~/.vst3/presets/<vendor>/
+#         <product>/ and the system preset folders) and PRESET among them when it has a file.
+#         With --vst3-load it also loads PRESET and reads PARAM-ID back from the session's
+#         VST3 state. Ardour 7.3 deadlocks in that load with JUCE plug-ins (VST3Plugin::
+#         load_preset holds the plug-in's process lock while JUCE's setComponentState calls
+#         restartComponent, which takes it again), so a run stuck past the timeout is reported
+#         as such instead of waiting forever.
+#
+# Usage: scripts/ardour-preset-check.sh [--vst3-load] LV2-URI PRESET PARAM-ID EXPECTED [TOLERANCE]
+#   e.g. scripts/ardour-preset-check.sh https://orvask.example/lv2/telleran-body Default weight 0
+# Installs `ardour` with apt-get if it is missing. Exits non-zero when any check fails.
+# A manual check for engineers; CI does not run it.
+set -euo pipefail
+
+vst3_load=0
+if [[ ${1:-} == --vst3-load ]]; then
+    vst3_load=1
+    shift
+fi
+if (($# < 4 || $# > 5)); then
+    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+    exit 2
+fi
+uri=$1 preset=$2 param=$3 expected=$4 tolerance=${5:-0.0001}
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+lua_script=$here/ardour-preset-check.lua
+
+if ! command -v ardour7-lua >/dev/null; then
+    sudo_cmd=()
+    ((EUID == 0)) || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update
+    "${sudo_cmd[@]}" apt-get install -y ardour
+fi
+
+# A home of its own: Ardour starts with an empty plug-in cache every time (a cache older than
+# a rebuilt bundle hides the plug-in), and the engineer's Ardour settings stay untouched. The
+# plug-in folders are the real ones, linked in.
+work=$(mktemp -d "${TMPDIR:-/tmp}/ardour-preset-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+real_home=$HOME
+mkdir -p "$work/home"
+for dir in .lv2 .vst3; do
+    [[ -e $real_home/$dir ]] && ln -s "$real_home/$dir" "$work/home/$dir"
+done
+export HOME=$work/home
+
+# Ardour's Lua interpreter prints its own start-up chatter; only our tagged lines are shown,
+# the whole log is kept for a failure.
+run_lua() {
+    local log=$1
+    shift
+    local status=0
+    timeout --kill-after=10 "$run_timeout" ardour7-lua "$lua_script" "$@" >"$log" 2>&1 || status=$?
+    grep -E '^(INFO|PRESET|PASS|FAIL) |^Error:' "$log" || true
+    return "$status"
+}
+
+failed=0
+run_timeout=120
+
+echo "== LV2: $uri"
+if ! run_lua "$work/lv2.log" lv2 "$work/lv2-session" "$uri" "$preset" "$param" "$expected" "$tolerance"; then
+    failed=1
+    echo "-- full log:"
+    cat "$work/lv2.log"
+fi
+value_of() { sed -n "s/^$1=//p" "$work/lv2.log" | head -n 1; }
+name=$(value_of NAME)
+label=$(value_of LABEL)
+read -r lower upper <<<"$(value_of RANGE)"
+
+echo "== VST3: ${name:-?}"
+bundle=
+for dir in "$real_home/.vst3" /usr/local/lib/vst3 /usr/lib/vst3; do
+    if [[ -n $name && -d $dir/$name.vst3 ]]; then
+        bundle=$dir/$name.vst3
+        break
+    fi
+done
+if [[ -z $bundle ]]; then
+    echo "SKIP vst3: no bundle '${name:-?}.vst3' installed"
+    exit "$failed"
+fi
+
+# Ardour only sees VST3 plug-ins its scanner has indexed (the GUI does this on start-up),
+# keyed by the bundle's resolved path, which is how Ardour finds it through the linked folder.
+LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    /usr/lib/ardour7/ardour-vst3-scanner -q -f "$(realpath "$bundle")"
+
+mapfile -t files < <(find "$real_home/.vst3/presets" /usr/share/vst3/presets /usr/local/share/vst3/presets \
+    -path "*/$name/*.vstpreset" -type f 2>/dev/null | sort)
+load_args=("$label" "${lower:-0}" "${upper:-1}" 0)
+has_preset_file=0
+for f in "${files[@]}"; do [[ $(basename "$f" .vstpreset) == "$preset" ]] && has_preset_file=1; done
+((vst3_load && has_preset_file)) && load_args[3]=1
+[[ ${load_args[3]} == 1 ]] && run_timeout=60
+
+status=0
+run_lua "$work/vst3.log" vst3 "$work/vst3-session" "$name" "$preset" "$param" "$expected" "$tolerance" \
+    "${load_args[@]}" || status=$?
+if ((status == 124 || status == 137)); then
+    echo "FAIL vst3: Ardour hung loading '$preset' (Ardour 7.3's deadlock in VST3 preset loading)"
+    failed=1
+elif ((status != 0)); then
+    failed=1
+    echo "-- full log:"
+    cat "$work/vst3.log"
+fi
+
+if ((${#files[@]} == 0)); then
+    echo "SKIP vst3: no .vstpreset files for '$name' installed"
+else
+    for f in "${files[@]}"; do
+        label_of_file=$(basename "$f" .vstpreset)
+        if grep -qF "PRESET vst3: $label_of_file  (" "$work/vst3.log"; then
+            echo "PASS vst3: listed '$label_of_file' ($f)"
+        else
+            echo "FAIL vst3: Ardour does not list $f (expected under <root>/<vendor>/$name/)"
+            failed=1
+        fi
+    done
+    # JUCE's "Default" is its program preset: LV2 lists it, a single-program VST3 has none.
+    if ((!has_preset_file)) && [[ $preset == Default ]]; then
+        echo "INFO vst3: no 'Default.vstpreset' (JUCE's program preset exists for LV2 only)"
+    elif ((!has_preset_file)); then
+        echo "FAIL vst3: no '$preset.vstpreset' among the product's preset files"
+        failed=1
+    fi
+fi
+
+((failed)) && echo "RESULT: FAILED" || echo "RESULT: ok"
+exit "$failed"
