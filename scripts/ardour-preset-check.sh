@@ -56,13 +56,17 @@ done
 export HOME=$work/home
 
 # Ardour's Lua interpreter prints its own start-up chatter; only our tagged lines are shown,
-# the whole log is kept for a failure.
+# and after a failure whatever Ardour or the plug-in complained about.
 run_lua() {
     local log=$1
     shift
     local status=0
-    timeout --kill-after=10 "$run_timeout" ardour7-lua "$lua_script" "$@" >"$log" 2>&1 || status=$?
+    timeout --kill-after=10 "$run_timeout" ardour7-lua -- "$lua_script" "$@" >"$log" 2>&1 || status=$?
     grep -E '^(INFO|PRESET|PASS|FAIL) |^Error:' "$log" || true
+    if ((status != 0)); then
+        grep -vE '^(INFO|PRESET|PASS|FAIL) |^Error:|Reasonable Synth' "$log" |
+            grep -iE 'error|warn|assert|fail' | sed 's/^/   ardour: /' || true
+    fi
     return "$status"
 }
 
@@ -70,26 +74,26 @@ failed=0
 run_timeout=120
 
 echo "== LV2: $uri"
-if ! run_lua "$work/lv2.log" lv2 "$work/lv2-session" "$uri" "$preset" "$param" "$expected" "$tolerance"; then
-    failed=1
-    echo "-- full log:"
-    cat "$work/lv2.log"
-fi
+run_lua "$work/lv2.log" lv2 "$work/lv2-session" "$uri" "$preset" "$param" "$expected" "$tolerance" || failed=1
 value_of() { sed -n "s/^$1=//p" "$work/lv2.log" | head -n 1; }
 name=$(value_of NAME)
 label=$(value_of LABEL)
 read -r lower upper <<<"$(value_of RANGE)"
 
-echo "== VST3: ${name:-?}"
+echo "== VST3: $name"
+if [[ -z $name ]]; then
+    echo "SKIP vst3: the LV2 run did not name the product"
+    exit "$failed"
+fi
 bundle=
 for dir in "$real_home/.vst3" /usr/local/lib/vst3 /usr/lib/vst3; do
-    if [[ -n $name && -d $dir/$name.vst3 ]]; then
+    if [[ -d $dir/$name.vst3 ]]; then
         bundle=$dir/$name.vst3
         break
     fi
 done
 if [[ -z $bundle ]]; then
-    echo "SKIP vst3: no bundle '${name:-?}.vst3' installed"
+    echo "SKIP vst3: no bundle '$name.vst3' installed"
     exit "$failed"
 fi
 
@@ -114,8 +118,6 @@ if ((status == 124 || status == 137)); then
     failed=1
 elif ((status != 0)); then
     failed=1
-    echo "-- full log:"
-    cat "$work/vst3.log"
 fi
 
 if ((${#files[@]} == 0)); then
