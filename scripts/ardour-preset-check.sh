@@ -51,7 +51,7 @@ trap 'rm -rf "$work"' EXIT
 real_home=$HOME
 mkdir -p "$work/home"
 for dir in .lv2 .vst3; do
-    [[ -e $real_home/$dir ]] && ln -s "$real_home/$dir" "$work/home/$dir"
+    if [[ -e $real_home/$dir ]]; then ln -s "$real_home/$dir" "$work/home/$dir"; fi
 done
 export HOME=$work/home
 
