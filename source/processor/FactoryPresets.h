@@ -36,7 +36,7 @@ struct ProductPresets
 namespace factory_presets
 {
 inline constexpr FactoryPreset fullChain[] = {
-    {"Gentle Glue", "a touch of every section and a safety limiter: holds a mix together without changing it",
+    {"Gentle Glue", "a touch of every section and a safety limiter: holds a mix together without changing its character",
      {{"weight", 0.2f}, {"ignite", 0.2f}, {"heat", 0.15f}, {"air", 0.15f}, {"punch", 0.1f},
       {"limiter_enabled", 1}, {"limiter_threshold", -1.0f}}},
     {"Warm Master", "fuller low end and tape warmth, the top left alone",
