@@ -1,10 +1,12 @@
 // The renderer as a user runs it: exit codes, messages and the files it writes.
 #include "HostedProducts.h"
+#include "LoudnessMeter.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -25,7 +27,8 @@ struct Run
     juce::String output;
 };
 
-Run render(juce::StringArray arguments, const juce::File& home = {})
+Run render(juce::StringArray arguments, const juce::File& home = {},
+           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
     arguments.insert(0, renderer.getFullPathName());
     if (home != juce::File())
@@ -34,7 +37,7 @@ Run render(juce::StringArray arguments, const juce::File& home = {})
         arguments.insert(0, "/usr/bin/env");
     }
     juce::ChildProcess process;
-    if (!process.start(arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start(arguments, streams))
         return {-1, "could not start"};
     // Windows writes its line ends as CR LF; a lone CR would be a progress line.
     const auto output = process.readAllProcessOutput().replace("\r\n", "\n");
@@ -52,6 +55,19 @@ juce::AudioBuffer<float> material(int channels, int length, int seed)
             audio.setSample(c, i,
                             0.5f * std::sin(0.01f * static_cast<float>((c + 1) * i)) +
                                 0.3f * (random.nextFloat() - 0.5f));
+    return audio;
+}
+
+// A 1 kHz sine at `dbfs` in every channel.
+juce::AudioBuffer<float> tone(int channels, int length, double rate, double dbfs)
+{
+    juce::AudioBuffer<float> audio(channels, length);
+    const double amplitude = std::pow(10.0, dbfs / 20.0);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample(c, i,
+                            static_cast<float>(
+                                amplitude * std::sin(2000.0 * juce::MathConstants<double>::pi * i / rate)));
     return audio;
 }
 
@@ -78,6 +94,32 @@ juce::AudioBuffer<float> readAudio(const juce::File& file, double* rate = nullpt
     if (rate != nullptr)
         *rate = reader->sampleRate;
     return audio;
+}
+
+Loudness measureFile(const juce::File& file)
+{
+    double rate = 0.0;
+    const auto audio = readAudio(file, &rate);
+    LoudnessMeter meter(audio.getNumChannels(), rate, 4096);
+    meter.add(audio, 0, audio.getNumSamples());
+    return meter.result();
+}
+
+// The report's header and its rows, of files in `folder`, as fields: CSV, or the table's columns
+// (the tests' paths hold no spaces).
+std::vector<juce::StringArray> reportRows(const juce::String& output, bool csv, const juce::File& folder)
+{
+    std::vector<juce::StringArray> rows;
+    for (const auto& line : juce::StringArray::fromLines(output))
+    {
+        if (!line.startsWith(rows.empty() ? "input" : folder.getFullPathName()))
+            continue;
+        auto fields =
+            csv ? juce::StringArray::fromTokens(line, ",", "\"") : juce::StringArray::fromTokens(line, false);
+        fields.removeEmptyStrings();
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 // What the renderer must write for `input`: the whole file through a fresh instance in one pass.
@@ -392,4 +434,146 @@ TEST_F(RendererTest, AFailedInputAmongSeveralLeavesTheOthersRendered)
     EXPECT_TRUE(folder.getChildFile("x - Orvask Telleran Body - Orvask Telleran Body.wav").existsAsFile());
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 6)
         << "two outputs and nothing half-written";
+}
+
+TEST_F(RendererTest, ReportsLoudnessAsCsvARowPerFileInTheInputsOrder)
+{
+    // Rendering at once: the calibration tone, a mono tone and silence.
+    const auto calibration = folder.getChildFile("calibration.wav");
+    const auto mono = folder.getChildFile("mono.wav");
+    const auto silent = folder.getChildFile("silent.wav");
+    writeAudio(calibration, tone(2, 20 * 48000, 48000.0, -23.0), 48000.0);
+    writeAudio(mono, tone(1, 5 * 48000, 48000.0, 0.0), 48000.0, 24);
+    juce::AudioBuffer<float> silence(2, 3 * 44100);
+    silence.clear();
+    writeAudio(silent, silence, 44100.0);
+
+    const auto run =
+        render({"--plugin", bundle.getFullPathName(), "--set", "weight=0.7", "--report=csv", "--input",
+                calibration.getFullPathName(), mono.getFullPathName(), silent.getFullPathName()},
+               {}, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto rows = reportRows(run.output, true, folder);
+    ASSERT_EQ(rows.size(), 4u) << "stdout holds the CSV alone:\n" << run.output;
+    ASSERT_TRUE(run.output.startsWith("input,output,in_lufs,")) << run.output;
+    const auto& header = rows[0];
+    const auto field = [&](size_t row, const char* column) { return rows[row][header.indexOf(column)]; };
+
+    EXPECT_NEAR(field(1, "in_lufs").getDoubleValue(), -23.0, 0.1);
+    EXPECT_NEAR(field(1, "in_sample_peak_dbfs").getDoubleValue(), -23.0, 0.01);
+    EXPECT_NEAR(field(2, "in_lufs").getDoubleValue(), -3.01, 0.05) << "one channel, weighted 1";
+    for (const char* column : {"in_lufs", "in_sample_peak_dbfs", "in_true_peak_dbtp", "out_lufs"})
+        EXPECT_EQ(field(3, column), "silence") << column;
+    EXPECT_EQ(field(3, "difference_lu"), "n/a");
+
+    const juce::File inputs[] = {calibration, mono, silent};
+    for (size_t row = 1; row <= 3; ++row)
+    {
+        const auto& input = inputs[row - 1];
+        SCOPED_TRACE(input.getFileName());
+        const auto output =
+            input.getSiblingFile(input.getFileNameWithoutExtension() + " - Orvask Telleran Body.wav");
+        EXPECT_EQ(field(row, "input"), input.getFullPathName());
+        EXPECT_EQ(field(row, "output"), output.getFullPathName());
+        EXPECT_EQ(field(row, "match_gain_db"), "n/a");
+        // The output's figures are those of the file written.
+        const auto written = measureFile(output);
+        if (!written.integrated)
+            continue;
+        EXPECT_NEAR(field(row, "out_lufs").getDoubleValue(), *written.integrated, 0.01);
+        EXPECT_NEAR(field(row, "out_true_peak_dbtp").getDoubleValue(), *written.truePeak, 0.01);
+        EXPECT_NEAR(field(row, "difference_lu").getDoubleValue(),
+                    *written.integrated - field(row, "in_lufs").getDoubleValue(), 0.02);
+        EXPECT_GT(std::abs(field(row, "difference_lu").getDoubleValue()), 0.1)
+            << "Body at 0.7 changes the tone's loudness, so crossed columns would show";
+    }
+}
+
+TEST_F(RendererTest, MatchedOutputsHaveTheirInputsLoudness)
+{
+    // Three files at once through the full chain driven 6 dB harder, at three levels.
+    const struct
+    {
+        juce::File input;
+        int channels;
+        double rate;
+        float gain;
+    } files[] = {{folder.getChildFile("a.wav"), 2, 48000.0, 1.0f},
+                 {folder.getChildFile("b.wav"), 1, 48000.0, 0.1f},
+                 {folder.getChildFile("c.wav"), 2, 44100.0, 0.3f}};
+    for (const auto& f : files)
+    {
+        auto audio = material(f.channels, 3 * 48000, f.channels);
+        audio.applyGain(f.gain);
+        writeAudio(f.input, audio, f.rate);
+    }
+
+    const auto run = render({"--plugin", hosted::bundleOf(5).getFullPathName(), "--set", "in=6", "--report",
+                             "--match-loudness", "--input", files[0].input.getFullPathName(),
+                             files[1].input.getFullPathName(), files[2].input.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto rows = reportRows(run.output, false, folder);
+    ASSERT_EQ(rows.size(), 4u) << run.output;
+    ASSERT_EQ(rows[0][rows[0].size() - 1], "dB") << "the gain column: " << run.output;
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& input = files[i].input;
+        SCOPED_TRACE(input.getFileName());
+        const auto& row = rows[i + 1];
+        EXPECT_EQ(row[0], input.getFullPathName()) << "in the inputs' order";
+        EXPECT_LT(row[row.size() - 1].getDoubleValue(), -3.0) << "the render was louder";
+
+        const auto before = measureFile(input);
+        const auto after = measureFile(input.getSiblingFile(input.getFileNameWithoutExtension() +
+                                                            " - Orvask Telleran Zephane Master.wav"));
+        ASSERT_TRUE(before.integrated && after.integrated);
+        EXPECT_NEAR(*after.integrated, *before.integrated, 0.1);
+    }
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 6) << "no temporary file is left";
+}
+
+TEST_F(RendererTest, SilenceIsReportedAsSuchAndLeftUnmatched)
+{
+    const auto input = folder.getChildFile("silent.wav");
+    juce::AudioBuffer<float> silence(2, 2 * 48000);
+    silence.clear();
+    writeAudio(input, silence, 48000.0);
+    const auto output = folder.getChildFile("out.wav");
+
+    const auto run = render({"--plugin", hosted::bundleOf(5).getFullPathName(), "--set", "in=6", "--report",
+                             "--match-loudness", "--input", input.getFullPathName(), "--output",
+                             output.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("warning: " + output.getFullPathName() +
+                                    ": loudness not matched: the input is silence"))
+        << run.output;
+    const auto rows = reportRows(run.output, false, folder);
+    ASSERT_EQ(rows.size(), 2u) << run.output;
+    EXPECT_EQ(rows[1].joinIntoString(" "),
+              input.getFullPathName() + " silence 0.00 silence silence silence 0.00 silence silence n/a n/a");
+
+    const auto written = readAudio(output);
+    ASSERT_EQ(written.getNumSamples(), silence.getNumSamples());
+    for (int c = 0; c < written.getNumChannels(); ++c)
+        for (int i = 0; i < written.getNumSamples(); ++i)
+            ASSERT_TRUE(std::isfinite(written.getSample(c, i))) << "channel " << c << " sample " << i;
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left";
+}
+
+TEST_F(RendererTest, TheDemoIsReportedAndMatchedToo)
+{
+    const auto after = folder.getChildFile("demo-after.wav");
+    const auto before = folder.getChildFile("demo-before.wav");
+    const auto run = render({"--plugin", hosted::bundleOf(5).getFullPathName(), "--set", "in=6", "--seconds",
+                             "2", "--report=csv", "--match-loudness", "--output", after.getFullPathName()},
+                            {}, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto rows = reportRows(run.output, true, folder);
+    ASSERT_EQ(rows.size(), 2u) << run.output;
+    EXPECT_EQ(rows[1][0], before.getFullPathName());
+    EXPECT_EQ(rows[1][1], after.getFullPathName());
+    EXPECT_NEAR(rows[1][rows[0].indexOf("match_gain_db")].getDoubleValue(), -6.0, 0.5);
+    EXPECT_NEAR(*measureFile(after).integrated, *measureFile(before).integrated, 0.1);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left";
 }

@@ -1,5 +1,6 @@
 #include "RenderBatch.h"
 
+#include "LoudnessMatch.h"
 #include "Progress.h"
 #include "StreamingRender.h"
 #include "host/PluginHost.h"
@@ -7,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cmath>
 #include <iostream>
 #include <numeric>
 #include <thread>
@@ -15,6 +17,11 @@ int fail(const juce::String& message, int code)
 {
     std::cerr << "telleran-render: " << message << std::endl;
     return code;
+}
+
+void warn(const juce::String& message)
+{
+    std::cerr << "telleran-render: warning: " << message << std::endl;
 }
 
 namespace
@@ -34,6 +41,15 @@ struct Job
     std::atomic<bool> streamed{false};
     StreamResult result = StreamResult::done;
     std::thread worker;
+
+    // Loudness, when reported or matched: the input and the render as they stream, and the
+    // output as written after matching.
+    std::unique_ptr<LoudnessMeter> inputMeter, renderMeter, outputMeter;
+    // Matching: the render before its gain, written beside the output and read back once.
+    std::unique_ptr<juce::TemporaryFile> unscaled;
+    std::unique_ptr<juce::AudioFormatWriter> unscaledWriter;
+    std::atomic<juce::int64> copied{0};
+    MatchGain gain;
 };
 
 std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::String& error)
@@ -60,11 +76,11 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce
     return reader;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> openWav(juce::TemporaryFile& target,
+std::unique_ptr<juce::AudioFormatWriter> openWav(const juce::File& file,
                                                  const juce::AudioFormatReader& format)
 {
-    target.getTargetFile().getParentDirectory().createDirectory();
-    auto stream = target.getFile().createOutputStream();
+    file.getParentDirectory().createDirectory();
+    auto stream = file.createOutputStream();
     if (stream == nullptr)
         return nullptr;
     juce::WavAudioFormat wav;
@@ -75,13 +91,46 @@ std::unique_ptr<juce::AudioFormatWriter> openWav(juce::TemporaryFile& target,
     return writer;
 }
 
+// On the job's worker: the render, then with matching the second pass over the unscaled render.
+StreamResult renderAndMatch(Job& job, int block)
+{
+    auto& renderWriter = job.unscaledWriter != nullptr ? *job.unscaledWriter : *job.writer;
+    const auto result = streamThrough(*job.instance, *job.reader, renderWriter, block, job.latency,
+                                      job.written, job.inputMeter.get(), job.renderMeter.get());
+    if (result != StreamResult::done || job.unscaled == nullptr)
+        return result;
+
+    job.unscaledWriter.reset(); // completes its header
+    job.gain = matchGain(job.inputMeter->result(), job.renderMeter->result());
+    auto stream = job.unscaled->getFile().createInputStream();
+    std::unique_ptr<juce::AudioFormatReader> unscaled(
+        stream != nullptr ? juce::WavAudioFormat().createReaderFor(stream.release(), true) : nullptr);
+    if (unscaled == nullptr)
+        return StreamResult::writeFailed;
+    const auto gain = static_cast<float>(std::pow(10.0, job.gain.decibels.value_or(0.0) / 20.0));
+    // Only our own file is read here: any failure is one of writing the output.
+    return copyWithGain(*unscaled, *job.writer, gain, job.outputMeter.get(), job.copied) == StreamResult::done
+               ? StreamResult::done
+               : StreamResult::writeFailed;
+}
+
+// A path as short as it can be said from the working folder.
+juce::String displayName(const juce::File& file)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    return file.isAChildOf(here) ? file.getRelativePathFrom(here) : file.getFullPathName();
+}
+
 class Batch
 {
 public:
     Batch(const std::vector<RenderRequest>& requestsToRender, const ProductSetup& productToUse,
-          std::unique_ptr<juce::AudioPluginInstance> first)
-        : requests(requestsToRender), product(productToUse), productName(first->getName()),
-          spare(std::move(first)), seconds(requests.size(), 0.0)
+          const LoudnessOptions& loudnessOptions, std::unique_ptr<juce::AudioPluginInstance> first)
+        : requests(requestsToRender), product(productToUse), loudness(loudnessOptions),
+          productName(first->getName()), spare(std::move(first)), seconds(requests.size(), 0.0),
+          rows(requests.size()),
+          // CSV keeps stdout to itself, so it can go straight into a file.
+          messages(loudness.report == ReportFormat::csv ? std::cerr : std::cout)
     {
     }
 
@@ -118,6 +167,15 @@ public:
         }
         if (finishedSeconds > 0.0)
             progress.finish(finishedSeconds, secondsTotal());
+
+        if (loudness.report != ReportFormat::none)
+        {
+            std::vector<LoudnessRow> rendered;
+            for (auto& row : rows)
+                if (row)
+                    rendered.push_back(std::move(*row));
+            printLoudnessReport(std::cout, loudness.report, rendered, loudness.match);
+        }
         return exitCode;
     }
 
@@ -137,7 +195,7 @@ private:
         j.worker = std::thread(
             [&j, block = product.block]
             {
-                j.result = streamThrough(*j.instance, *j.reader, *j.writer, block, j.latency, j.written);
+                j.result = renderAndMatch(j, block);
                 j.streamed.store(true, std::memory_order_release);
             });
         return job;
@@ -183,9 +241,26 @@ private:
                    exitFailure;
 
         job.target = std::make_unique<juce::TemporaryFile>(job.output);
-        job.writer = openWav(*job.target, *job.reader);
+        job.writer = openWav(job.target->getFile(), *job.reader);
         if (job.writer == nullptr)
             return (error = "cannot write " + job.output.getFullPathName()), exitFailure;
+
+        const auto rate = job.reader->sampleRate;
+        if (loudness.report != ReportFormat::none || loudness.match)
+        {
+            job.inputMeter = std::make_unique<LoudnessMeter>(channels, rate, product.block);
+            job.renderMeter = std::make_unique<LoudnessMeter>(channels, rate, product.block);
+        }
+        if (loudness.match)
+        {
+            job.unscaled =
+                std::make_unique<juce::TemporaryFile>(job.output, juce::TemporaryFile::useHiddenFile);
+            job.unscaledWriter = openWav(job.unscaled->getFile(), *job.reader);
+            if (job.unscaledWriter == nullptr)
+                return (error = "cannot write beside " + job.output.getFullPathName()), exitFailure;
+            if (loudness.report != ReportFormat::none)
+                job.outputMeter = std::make_unique<LoudnessMeter>(channels, rate, copyBlockFrames);
+        }
 
         job.latency = plugin_host::prepareToRender(*job.instance, job.reader->sampleRate, product.block);
         return 0;
@@ -197,6 +272,8 @@ private:
         job.instance->releaseResources();
         job.instance.reset();
         job.writer.reset(); // completes the file's header
+        job.unscaledWriter.reset();
+        job.unscaled.reset(); // deleted, whatever happened
 
         const auto& request = requests[job.index];
         if (job.result == StreamResult::readFailed)
@@ -208,10 +285,32 @@ private:
         const auto duration = static_cast<double>(job.reader->lengthInSamples) / job.reader->sampleRate;
         finishedSeconds += duration;
         progress.clear();
-        std::cout << "Rendered " << duration << " s through " << productName << std::endl;
+        messages << "Rendered " << duration << " s through " << productName << std::endl;
         if (request.before != juce::File())
-            std::cout << "  before: " << request.before.getFullPathName() << std::endl;
-        std::cout << "  after:  " << job.output.getFullPathName() << std::endl;
+            messages << "  before: " << request.before.getFullPathName() << std::endl;
+        messages << "  after:  " << job.output.getFullPathName() << std::endl;
+
+        if (job.inputMeter == nullptr)
+            return;
+        const auto rendered = job.renderMeter->result();
+        if (loudness.match)
+            warnAboutMatching(job, rendered);
+        if (loudness.report != ReportFormat::none)
+            rows[job.index] = LoudnessRow{
+                displayName(request.input), displayName(job.output), job.inputMeter->result(),
+                job.outputMeter != nullptr ? job.outputMeter->result() : rendered, job.gain.decibels};
+    }
+
+    void warnAboutMatching(const Job& job, const Loudness& rendered) const
+    {
+        const auto output = job.output.getFullPathName();
+        if (!job.gain.decibels)
+            return warn(output + ": loudness not matched: " + job.gain.whyNot + "; left as rendered");
+        // The file holds floats, so nothing clips in it; a fixed-point copy of it would.
+        const auto decibels = *job.gain.decibels;
+        if (rendered.truePeak && *rendered.truePeak + decibels > 0.0)
+            warn(output + ": matching gain " + reportNumber(decibels, true) + " dB puts its true peak at " +
+                 reportNumber(*rendered.truePeak + decibels, true) + " dBTP, above 0 dBTP");
     }
 
     void failed(size_t index, const juce::String& error, int code)
@@ -223,10 +322,13 @@ private:
 
     double secondsDone(const std::vector<std::unique_ptr<Job>>& running) const
     {
+        // With matching, each file's render and its second pass count half of its length each.
+        const double passes = loudness.match ? 2.0 : 1.0;
         double done = finishedSeconds;
         for (const auto& job : running)
-            done +=
-                static_cast<double>(job->written.load(std::memory_order_relaxed)) / job->reader->sampleRate;
+            done += static_cast<double>(job->written.load(std::memory_order_relaxed) +
+                                        job->copied.load(std::memory_order_relaxed)) /
+                    job->reader->sampleRate / passes;
         return done;
     }
 
@@ -234,6 +336,7 @@ private:
 
     const std::vector<RenderRequest>& requests;
     const ProductSetup& product;
+    const LoudnessOptions& loudness;
     const juce::String productName;
     std::unique_ptr<juce::AudioPluginInstance> spare;
     std::vector<double> seconds; // each input's length, for the progress report; 0 once it failed
@@ -241,11 +344,13 @@ private:
     juce::StringArray claimed;
     Progress progress;
     int exitCode = 0;
+    std::vector<std::optional<LoudnessRow>> rows; // by request, once rendered
+    std::ostream& messages;
 };
 } // namespace
 
 int renderAll(const std::vector<RenderRequest>& requests, const ProductSetup& product,
-              std::unique_ptr<juce::AudioPluginInstance> firstInstance)
+              const LoudnessOptions& loudness, std::unique_ptr<juce::AudioPluginInstance> firstInstance)
 {
-    return Batch(requests, product, std::move(firstInstance)).run();
+    return Batch(requests, product, loudness, std::move(firstInstance)).run();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoudnessReport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -22,15 +24,24 @@ struct ProductSetup
     int block;
 };
 
+// What is measured and done about loudness.
+struct LoudnessOptions
+{
+    ReportFormat report = ReportFormat::none;
+    bool match = false; // each output brought to its input's integrated loudness
+};
+
 constexpr int exitUsage = 1;
 constexpr int exitFailure = 2;
 
 // Renders each request through an instance of its own, as many at once as the machine has cores,
-// reporting each outcome as it comes; returns the exit code (non-zero if any file failed).
-// `firstInstance`, already set up, serves the first file. Call on the message thread: instances
-// are made, prepared and released there, and only their blocks run on worker threads.
+// reporting each outcome as it comes and the loudness report, in the requests' order, at the end;
+// returns the exit code (non-zero if any file failed). `firstInstance`, already set up, serves
+// the first file. Call on the message thread: instances are made, prepared and released there,
+// and only their blocks run on worker threads.
 int renderAll(const std::vector<RenderRequest>& requests, const ProductSetup& product,
-              std::unique_ptr<juce::AudioPluginInstance> firstInstance);
+              const LoudnessOptions& loudness, std::unique_ptr<juce::AudioPluginInstance> firstInstance);
 
 // The report's prefix on stderr.
 int fail(const juce::String& message, int code = exitFailure);
+void warn(const juce::String& message);

@@ -28,13 +28,22 @@ constexpr const char* usage = R"(usage: telleran-render [options]
   --set ID=VALUE     set a parameter by its identifier before rendering, e.g. --set weight=0.7
                      (repeatable; switches take On/Off)
   --list-parameters  print the product's parameters and exit
+  --report[=csv]     measure each input and its output (EBU R128): integrated loudness (LUFS),
+                     loudness range (LU), sample peak (dBFS), true peak (dBTP), and the output
+                     minus the input (LU); printed as a table once every file is rendered, or
+                     with =csv as CSV on stdout (the other messages then go to stderr)
+  --match-loudness   scale each output by one gain so that its integrated loudness equals its
+                     input's, to compare the two fairly; warns if that puts its true peak above
+                     0 dBTP, and leaves the output as rendered when it or its input is silence
   --rate HZ          sample rate of the demo (default 48000)
   --seconds S        length of the demo (default 8)
   --block N          block size handed to the plug-in (default 512)
 
 Each output is a 32-bit float WAV file at its input's rate, as long as the input and lined up
 with it (the product's latency is taken out). Files stream through a block at a time, so any
-length takes little memory. On a terminal, a progress line is kept on stderr.
+length takes little memory. On a terminal, a progress line is kept on stderr. A mono file is
+measured as one channel of weight 1: a 0 dBFS sine reads -3.01 LUFS. A loudness that cannot be
+measured reads "silence", or "too short" for a file under 0.4 s.
 )";
 
 struct Options
@@ -44,6 +53,7 @@ struct Options
     juce::File output;
     juce::StringArray settings;
     bool listParameters = false;
+    LoudnessOptions loudness;
     double rate = 48000.0;
     double seconds = 8.0;
     int block = 512;
@@ -75,6 +85,22 @@ juce::File resolveBundle(const juce::String& plugin)
     return folders.front().getChildFile(plugin + ".vst3");
 }
 
+// The options that take no value; false for any other argument.
+bool parseFlag(const juce::String& arg, Options& options)
+{
+    if (arg == "--list-parameters")
+        options.listParameters = true;
+    else if (arg == "--report")
+        options.loudness.report = ReportFormat::lines;
+    else if (arg == "--report=csv")
+        options.loudness.report = ReportFormat::csv;
+    else if (arg == "--match-loudness")
+        options.loudness.match = true;
+    else
+        return false;
+    return true;
+}
+
 bool parse(int argc, char** argv, Options& options, juce::String& error)
 {
     const juce::StringArray valueOptions{"--plugin", "--input",   "--output", "--set",
@@ -82,11 +108,8 @@ bool parse(int argc, char** argv, Options& options, juce::String& error)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        if (arg == "--list-parameters")
-        {
-            options.listParameters = true;
+        if (parseFlag(arg, options))
             continue;
-        }
         if (!valueOptions.contains(arg))
             return (error = "unknown option " + arg), false;
         if (i + 1 >= argc)
@@ -190,7 +213,7 @@ int run(const Options& options)
             return fail(error);
         requests.push_back({before, after, before});
     }
-    return renderAll(requests, product, std::move(instance));
+    return renderAll(requests, product, options.loudness, std::move(instance));
 }
 } // namespace
 

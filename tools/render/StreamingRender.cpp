@@ -1,8 +1,11 @@
 #include "StreamingRender.h"
 
+#include "LoudnessMeter.h"
+
 StreamResult streamThrough(juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
                            juce::AudioFormatWriter& writer, int blockSize, int latency,
-                           std::atomic<juce::int64>& written)
+                           std::atomic<juce::int64>& written, LoudnessMeter* inputMeter,
+                           LoudnessMeter* outputMeter)
 {
     const int channels = static_cast<int>(reader.numChannels);
     const juce::int64 length = reader.lengthInSamples;
@@ -21,6 +24,8 @@ StreamResult streamThrough(juce::AudioProcessor& processor, juce::AudioFormatRea
         const int fromInput = static_cast<int>(juce::jlimit<juce::int64>(0, n, length - start));
         if (fromInput > 0 && !reader.read(&block, 0, fromInput, start, true, true))
             return StreamResult::readFailed;
+        if (inputMeter != nullptr && fromInput > 0)
+            inputMeter->add(block, 0, fromInput);
         if (fromInput < n)
             for (int c = 0; c < channels; ++c)
                 block.clear(c, fromInput, n - fromInput);
@@ -31,6 +36,8 @@ StreamResult streamThrough(juce::AudioProcessor& processor, juce::AudioFormatRea
         const int kept = static_cast<int>(std::min<juce::int64>(n - dropped, length - out));
         if (kept > 0 && !writer.writeFromAudioSampleBuffer(block, dropped, kept))
             return StreamResult::writeFailed;
+        if (outputMeter != nullptr && kept > 0)
+            outputMeter->add(block, dropped, kept);
         out += kept;
         written.store(out, std::memory_order_relaxed);
     }
