@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # What the Windows build needs, from Debian only: the MinGW-w64 cross compilers, Wine to run the
-# tests, zlib for Windows, and libpng and libjpeg-turbo built for Windows from Debian's own source
-# packages (Debian's JUCE has its bundled image codecs removed, so its Windows build needs them).
+# tests, zlib for Windows, and built for Windows from Debian's own source packages libpng and
+# libjpeg-turbo (Debian's JUCE has its bundled image codecs removed, so its Windows build needs
+# them) and libebur128 (the renderer's loudness meter).
 #
 #   scripts/windows-dependencies.sh [BUILD_DIR]     (default build-windows)
 #
-# The two libraries are built once into BUILD_DIR/deps/prefix; BUILD_DIR/deps/prefix/VERSIONS
-# records the source packages they came from.
+# The libraries are built once, as static libraries, into BUILD_DIR/deps/prefix;
+# BUILD_DIR/deps/prefix/VERSIONS records the source packages they came from. A library recorded
+# there at its pinned version is kept; the others are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,7 +18,11 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 
 # Upstream versions Debian 12 ships; the newest Debian revision of each (security fixes) is taken.
-libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5")
+libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5" "libebur128 1.2.6")
+# Debian carries no patches of its own for these (its changelog: merged upstream long ago), so the
+# upstream tarball, which apt checks against the archive's index, is the whole source when a
+# mirror serves it but not Debian's packaging part.
+upstream_is_debian=(libebur128)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -83,6 +89,17 @@ fetch_source() {
             find "$workdir" -mindepth 1 -maxdepth 1 -type d | head -1
             return 0
         fi
+        if [[ " ${upstream_is_debian[*]} " == *" $package "* ]]; then
+            local tarball
+            tarball=$(find "$workdir" -maxdepth 1 -name "*.orig.tar.*" | head -1)
+            if [ -n "$tarball" ]; then
+                echo "($package $version: Debian's packaging part could not be fetched; its upstream tarball is its source)" >&2
+                tar -xf "$tarball" -C "$workdir"
+                echo "$package $version (upstream tarball, which Debian does not patch)" >>"$deps/VERSIONS.new"
+                find "$workdir" -mindepth 1 -maxdepth 1 -type d | head -1
+                return 0
+            fi
+        fi
         echo "($package $version is listed but could not be fetched; trying the next)" >&2
     done
     echo "No source of $package $upstream could be fetched" >&2
@@ -102,30 +119,60 @@ build_library() {
     cmake --install "$deps/build/$name" >/dev/null
 }
 
-if [ -f "$prefix/VERSIONS" ]; then
+# Whether VERSIONS records this library (package, upstream version) as built.
+recorded() {
+    grep -Eqs "^$1 ([0-9]+:)?${2//./\\.}-" "$prefix/VERSIONS"
+}
+
+to_build=()
+for library in "${libraries[@]}"; do
+    recorded $library || to_build+=("${library%% *}")
+done
+if [ ${#to_build[@]} -eq 0 ]; then
     echo "Windows libraries already built: $(tr '\n' ' ' <"$prefix/VERSIONS")"
     exit 0
 fi
+echo "Building for Windows: ${to_build[*]}"
 
-rm -rf "$deps" && mkdir -p "$deps/src"
-png_source=$(fetch_source ${libraries[0]})
-jpeg_source=$(fetch_source ${libraries[1]})
-
-# Static libraries only, without their programs and tests; JPEG without its assembly (which would
-# need nasm) since the artwork is decoded once.
-build_library "$png_source" png \
-    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_ROOT=/usr/x86_64-w64-mingw32
-build_library "$jpeg_source" jpeg \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-# Debian's libjpeg62-turbo-dev also ships the internal header, which JUCE's JPEG reader includes.
-cp "$jpeg_source/jpegint.h" "$prefix/include/"
-# JUCE's JPEG reader, compiled by GCC for Windows, names the library's own `boolean` inside the
-# namespace it includes jpeglib.h in; the installed header leaves it out when windows.h (which has
-# the same typedef, unsigned char) came first. Always declare it: same type, no clash.
-sed -i 's|^#ifndef __RPCNDR_H__ .*|#if 1 /* always, for JUCE (see scripts/windows-dependencies.sh) */|' \
-    "$prefix/include/jconfig.h"
-grep -q "^#if 1 /\* always, for JUCE" "$prefix/include/jconfig.h"
+if [ ! -f "$prefix/VERSIONS" ]; then
+    rm -rf "$deps"
+fi
+mkdir -p "$deps/src"
+: >"$deps/VERSIONS.new"
+for library in "${libraries[@]}"; do
+    package=${library%% *}
+    if recorded $library; then
+        grep -E "^$package " "$prefix/VERSIONS" >>"$deps/VERSIONS.new"
+        continue
+    fi
+    source_dir=$(fetch_source $library)
+    # Static libraries only, without their programs and tests.
+    case $package in
+        libpng1.6)
+            build_library "$source_dir" png \
+                -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+                -DZLIB_ROOT=/usr/x86_64-w64-mingw32
+            ;;
+        libjpeg-turbo)
+            # Without its assembly (which would need nasm): the artwork is decoded once.
+            build_library "$source_dir" jpeg \
+                -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+            # Debian's libjpeg62-turbo-dev also ships the internal header, which JUCE's JPEG reader
+            # includes.
+            cp "$source_dir/jpegint.h" "$prefix/include/"
+            # JUCE's JPEG reader, compiled by GCC for Windows, names the library's own `boolean`
+            # inside the namespace it includes jpeglib.h in; the installed header leaves it out when
+            # windows.h (which has the same typedef, unsigned char) came first. Always declare it:
+            # same type, no clash.
+            sed -i 's|^#ifndef __RPCNDR_H__ .*|#if 1 /* always, for JUCE (see scripts/windows-dependencies.sh) */|' \
+                "$prefix/include/jconfig.h"
+            grep -q "^#if 1 /\* always, for JUCE" "$prefix/include/jconfig.h"
+            ;;
+        libebur128)
+            build_library "$source_dir" ebur128 -DBUILD_SHARED_LIBS=OFF -DENABLE_TESTS=OFF
+            ;;
+    esac
+done
 
 mv "$deps/VERSIONS.new" "$prefix/VERSIONS"
 echo "Windows libraries built from: $(tr '\n' ' ' <"$prefix/VERSIONS")"
