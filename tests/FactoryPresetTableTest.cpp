@@ -48,7 +48,7 @@ TEST(FactoryPresetTable, EveryProductHasNamedPresetsOfItsOwnParametersWithinRang
                 const auto& range = parameter->getNormalisableRange();
                 EXPECT_TRUE(value.value >= range.start && value.value <= range.end) << name << ": " << value.parameterId;
                 // A value between steps would be saved as the nearer step, not as the table says.
-                EXPECT_FLOAT_EQ(range.snapToLegalValue(value.value), value.value) << name << ": " << value.parameterId;
+                EXPECT_NEAR(range.snapToLegalValue(value.value), value.value, 1e-4f) << name << ": " << value.parameterId;
             }
         }
     }

@@ -76,6 +76,20 @@ void expectSameValues(juce::AudioProcessor& restored, juce::AudioProcessor& byHa
     EXPECT_GE(compared, 2) << what;
 }
 
+// Loads a .vstpreset into a VST3 instance as a host does; false when the instance refuses it.
+bool loadPresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file)
+{
+    struct Loader : juce::ExtensionsVisitor
+    {
+        const juce::MemoryBlock& file;
+        bool loaded = false;
+        explicit Loader(const juce::MemoryBlock& f) : file(f) {}
+        void visitVST3Client(const VST3Client& client) override { loaded = client.setPreset(file); }
+    } loader{file};
+    instance.getExtensions(loader);
+    return loader.loaded;
+}
+
 juce::MemoryBlock bytesOf(const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -110,7 +124,7 @@ TEST_P(ProductPresetFiles, EachVst3PresetRestoresTheTablesValues)
     {
         const auto& preset = presets().presets[i];
         resetToDefaults(*restored);
-        ASSERT_TRUE(juce::VST3PluginFormat::setStateFromVSTPresetFile(restored.get(), bytesOf(fileOf(preset))))
+        ASSERT_TRUE(loadPresetFile(*restored, bytesOf(fileOf(preset))))
             << fileOf(preset).getFullPathName();
         applyByHand(*byHand, preset);
         expectSameValues(*restored, *byHand, preset.name);
@@ -163,7 +177,7 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     for (const auto& [what, data] : cases)
     {
         applyByHand(*instance, presets().presets[presets().count - 1]);
-        juce::VST3PluginFormat::setStateFromVSTPresetFile(instance.get(), data);
+        loadPresetFile(*instance, data);
         expectSameValues(*instance, *reference, what);
     }
 }

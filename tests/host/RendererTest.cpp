@@ -577,3 +577,100 @@ TEST_F(RendererTest, TheDemoIsReportedAndMatchedToo)
     EXPECT_NEAR(*measureFile(after).integrated, *measureFile(before).integrated, 0.1);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left";
 }
+
+TEST_F(RendererTest, PresetsByNameOrFileWithSettingsOnTop)
+{
+    const auto b = bundle.getFullPathName();
+    const auto presets = juce::File(factoryPresetsFolder).getChildFile("Orvask Telleran Body");
+
+    const auto listed = render({"--plugin", b, "--list-presets"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    for (const auto* name : {"Subtle Weight", "Full Low End", "Heavy Bottom"})
+        EXPECT_TRUE(listed.output.contains(name)) << listed.output;
+
+    const struct
+    {
+        const char* preset;
+        const char* setting;
+        const char* expected;
+    } cases[] = {
+        {"Heavy Bottom", nullptr, "Body = 0.850"},
+        {"heavy bottom", nullptr, "Body = 0.850"},
+        {"Heavy Bottom", "weight=0.2", "Body = 0.200"},
+        {"Full Low End.vstpreset", nullptr, "Body = 0.500"},
+        {"Full Low End.vstpreset", "body_enabled=Off", "Body Enabled = Off"},
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String preset = juce::String(c.preset).endsWith(".vstpreset")
+                                        ? presets.getChildFile(c.preset).getFullPathName()
+                                        : juce::String(c.preset);
+        juce::StringArray arguments{"--plugin", b, "--preset", preset, "--list-parameters"};
+        if (c.setting != nullptr)
+            arguments.addArray({"--set", c.setting});
+        const auto run = render(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.output.contains(c.expected)) << c.preset << ": " << run.output;
+    }
+
+    // Every instance of a parallel render starts from the preset: the same bits as its values set by hand.
+    const auto a = folder.getChildFile("a.wav"), c = folder.getChildFile("c.wav");
+    writeAudio(a, material(2, 24000, 1), 48000.0);
+    writeAudio(c, material(2, 24000, 2), 48000.0);
+    ASSERT_EQ(render({"--plugin", b, "--preset", presets.getChildFile("Full Low End.vstpreset").getFullPathName(),
+                      "--input", a.getFullPathName(), c.getFullPathName()})
+                  .exitCode,
+              0);
+    for (const auto& input : {a, c})
+    {
+        const auto withPreset = folder.getChildFile(input.getFileNameWithoutExtension() + " - Orvask Telleran Body.wav");
+        const auto byHand = folder.getChildFile(input.getFileNameWithoutExtension() + " by hand.wav");
+        ASSERT_EQ(render({"--plugin", b, "--set", "weight=0.5", "--input", input.getFullPathName(), "--output",
+                          byHand.getFullPathName()})
+                      .exitCode,
+                  0);
+        EXPECT_TRUE(sameBits(readAudio(withPreset), readAudio(byHand))) << input.getFileName();
+    }
+}
+
+TEST_F(RendererTest, RefusesABadPresetWithTheReason)
+{
+    const auto b = bundle.getFullPathName();
+    const juce::File presets(factoryPresetsFolder);
+    const auto good = bytesOf(presets.getChildFile("Orvask Telleran Body").getChildFile("Full Low End.vstpreset"));
+    auto fileWith = [&](const char* name, const juce::MemoryBlock& bytes) {
+        const auto file = folder.getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return file.getFullPathName();
+    };
+    auto damagedAt = [&](size_t at) {
+        auto copy = good;
+        static_cast<char*>(copy.getData())[at] ^= 0x5a;
+        return copy;
+    };
+
+    const struct
+    {
+        const char* why;
+        juce::String preset;
+        const char* message;
+    } cases[] = {
+        {"unknown name", "Loudest", "no preset \"Loudest\" for Orvask Telleran Body"},
+        {"missing file", folder.getChildFile("none.vstpreset").getFullPathName(), "cannot be read"},
+        {"not a preset", fileWith("tone.vstpreset", juce::MemoryBlock("RIFF....WAVEfmt ", 16)), "not a VST3 preset file"},
+        {"cut short", fileWith("cut.vstpreset", juce::MemoryBlock(good.getData(), good.getSize() / 2)), "cut short"},
+        {"state damaged", fileWith("damaged.vstpreset", damagedAt(49)), "its state is damaged"},
+        {"another product's",
+         presets.getChildFile("Orvask Telleran Tape").getChildFile("Warm Tape.vstpreset").getFullPathName(),
+         "belongs to another plug-in, not to Orvask Telleran Body"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        const auto run = render({"--plugin", b, "--preset", c.preset, "--output",
+                                 folder.getChildFile("out.wav").getFullPathName()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists());
+    }
+}

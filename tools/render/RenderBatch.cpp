@@ -226,6 +226,8 @@ private:
             job.instance = plugin_host::load(product.bundle, product.loadRate, product.block, error);
             if (job.instance == nullptr)
                 return exitFailure;
+            if (error = applyPreset(*job.instance, product.preset); error.isNotEmpty())
+                return exitFailure;
             for (const auto& setting : product.settings)
                 if (error = plugin_host::applySetting(*job.instance, setting); error.isNotEmpty())
                     return exitFailure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoudnessReport.h"
+#include "PresetOption.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +20,7 @@ struct RenderRequest
 struct ProductSetup
 {
     juce::File bundle;
+    PresetChoice preset; // first, then the settings on top
     juce::StringArray settings;
     double loadRate;
     int block;

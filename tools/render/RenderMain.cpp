@@ -25,9 +25,13 @@ constexpr const char* usage = R"(usage: telleran-render [options]
   --output FILE      the processed file, for a single input (default: next to the input, named
                      after the product; for the demo: render/demo-after.wav, with
                      render/demo-before.wav beside it)
+  --preset P         start from a preset: one of the product's factory presets by name, e.g.
+                     --preset "Warm Tape", or a .vstpreset file of the product; --set then
+                     changes parameters on top of it
   --set ID=VALUE     set a parameter by its identifier before rendering, e.g. --set weight=0.7
                      (repeatable; switches take On/Off)
   --list-parameters  print the product's parameters and exit
+  --list-presets     print the product's factory presets, with what each does, and exit
   --report[=csv]     measure each input and its output (EBU R128): integrated loudness (LUFS),
                      loudness range (LU), sample peak (dBFS), true peak (dBTP), and the output
                      minus the input (LU); printed as a table once every file is rendered, or
@@ -51,8 +55,10 @@ struct Options
     juce::String plugin = "Orvask Telleran Body";
     juce::Array<juce::File> inputs;
     juce::File output;
+    juce::String preset;
     juce::StringArray settings;
     bool listParameters = false;
+    bool listPresets = false;
     LoudnessOptions loudness;
     double rate = 48000.0;
     double seconds = 8.0;
@@ -90,6 +96,8 @@ bool parseFlag(const juce::String& arg, Options& options)
 {
     if (arg == "--list-parameters")
         options.listParameters = true;
+    else if (arg == "--list-presets")
+        options.listPresets = true;
     else if (arg == "--report")
         options.loudness.report = ReportFormat::lines;
     else if (arg == "--report=csv")
@@ -103,7 +111,7 @@ bool parseFlag(const juce::String& arg, Options& options)
 
 bool parse(int argc, char** argv, Options& options, juce::String& error)
 {
-    const juce::StringArray valueOptions{"--plugin", "--input",   "--output", "--set",
+    const juce::StringArray valueOptions{"--plugin", "--input",   "--output", "--preset", "--set",
                                          "--rate",   "--seconds", "--block"};
     for (int i = 1; i < argc; ++i)
     {
@@ -127,6 +135,8 @@ bool parse(int argc, char** argv, Options& options, juce::String& error)
         }
         else if (arg == "--output")
             options.output = here.getChildFile(value);
+        else if (arg == "--preset")
+            options.preset = value;
         else if (arg == "--set")
             options.settings.add(value);
         else if (arg == "--rate")
@@ -180,10 +190,23 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
 int run(const Options& options)
 {
     juce::String error;
-    const ProductSetup product{resolveBundle(options.plugin), options.settings, options.rate, options.block};
+    ProductSetup product{resolveBundle(options.plugin), {}, options.settings, options.rate, options.block};
     auto instance = plugin_host::load(product.bundle, product.loadRate, product.block, error);
     if (instance == nullptr)
         return fail(error);
+
+    if (options.listPresets)
+    {
+        listPresets(*instance);
+        return 0;
+    }
+    if (options.preset.isNotEmpty())
+    {
+        if (const auto problem = resolvePreset(*instance, options.preset, product.preset); problem.isNotEmpty())
+            return fail(problem);
+        if (const auto problem = applyPreset(*instance, product.preset); problem.isNotEmpty())
+            return fail(problem);
+    }
 
     for (const auto& setting : options.settings)
         if (const auto problem = plugin_host::applySetting(*instance, setting); problem.isNotEmpty())
