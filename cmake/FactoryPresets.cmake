@@ -15,12 +15,7 @@ if(TELLERAN_WINDOWS_CROSS_BUILD)
 endif()
 
 foreach(product IN LISTS TELLERAN_PRODUCTS)
-    string(REPLACE "," ";" fields "${product}")
-    list(GET fields 0 target)
-    list(GET fields 1 variant)
-    list(GET fields 2 code)
-    list(GET fields 3 name)
-    list(GET fields 4 slug)
+    telleran_product_fields("${product}")
 
     set(copy_to_user "")
     if(TELLERAN_INSTALL_TO_USER)
