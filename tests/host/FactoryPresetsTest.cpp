@@ -76,27 +76,6 @@ void expectSameValues(juce::AudioProcessor& restored, juce::AudioProcessor& byHa
     EXPECT_GE(compared, 2) << what;
 }
 
-// Loads a .vstpreset into a VST3 instance as a host does; false when the instance refuses it.
-bool loadPresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file)
-{
-    struct Loader : juce::ExtensionsVisitor
-    {
-        const juce::MemoryBlock& file;
-        bool loaded = false;
-        explicit Loader(const juce::MemoryBlock& f) : file(f) {}
-        void visitVST3Client(const VST3Client& client) override { loaded = client.setPreset(file); }
-    } loader{file};
-    instance.getExtensions(loader);
-    return loader.loaded;
-}
-
-juce::MemoryBlock bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData(data);
-    return data;
-}
-
 std::string nameOf(const testing::TestParamInfo<size_t>& info)
 {
     return juce::String(hosted::products()[info.param].name).fromLastOccurrenceOf(" ", false, false).toStdString();
@@ -124,7 +103,7 @@ TEST_P(ProductPresetFiles, EachVst3PresetRestoresTheTablesValues)
     {
         const auto& preset = presets().presets[i];
         resetToDefaults(*restored);
-        ASSERT_TRUE(loadPresetFile(*restored, bytesOf(fileOf(preset))))
+        ASSERT_TRUE(plugin_host::loadPresetFile(*restored, hosted::bytesOf(fileOf(preset))))
             << fileOf(preset).getFullPathName();
         applyByHand(*byHand, preset);
         expectSameValues(*restored, *byHand, preset.name);
@@ -138,7 +117,7 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     auto reference = load();
     ASSERT_TRUE(instance && reference);
     const auto& preset = presets().presets[0];
-    const auto good = bytesOf(fileOf(preset));
+    const auto good = hosted::bytesOf(fileOf(preset));
     ASSERT_GT(good.getSize(), 100u);
 
     vst_preset::Contents contents;
@@ -156,7 +135,7 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     };
     const auto other = (GetParam() + 1) % hosted::products().size();
     const auto* otherPresets = presetsOfVariant(hosted::products()[other].variant);
-    const auto foreign = bytesOf(juce::File(factoryPresetsFolder)
+    const auto foreign = hosted::bytesOf(juce::File(factoryPresetsFolder)
                                      .getChildFile(hosted::products()[other].name)
                                      .getChildFile(juce::String(otherPresets->presets[0].name) + ".vstpreset"));
     vst_preset::Contents foreignContents;
@@ -177,7 +156,7 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     for (const auto& [what, data] : cases)
     {
         applyByHand(*instance, presets().presets[presets().count - 1]);
-        loadPresetFile(*instance, data);
+        plugin_host::loadPresetFile(*instance, data);
         expectSameValues(*instance, *reference, what);
     }
 }

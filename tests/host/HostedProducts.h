@@ -96,6 +96,13 @@ inline const std::vector<Product>& products()
     return table;
 }
 
+inline juce::MemoryBlock bytesOf(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return bytes;
+}
+
 inline juce::File bundleOf(size_t index)
 {
     return juce::File(productBundles[index]);

@@ -14,12 +14,7 @@ namespace
 const juce::File renderer{TELLERAN_RENDER_TOOL};
 const juce::File bundle = hosted::bundleOf(0);
 
-juce::MemoryBlock bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData(block);
-    return block;
-}
+using hosted::bytesOf;
 
 struct Run
 {

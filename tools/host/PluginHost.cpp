@@ -36,6 +36,39 @@ juce::String applySetting(juce::AudioProcessor& processor, const juce::String& s
     return {};
 }
 
+namespace
+{
+// The framework's VST3 hosting reaches an instance's presets through its extensions.
+struct PresetExtension : juce::ExtensionsVisitor
+{
+    const juce::MemoryBlock* toLoad = nullptr;
+    juce::MemoryBlock saved;
+    bool loaded = false;
+    void visitVST3Client(const VST3Client& client) override
+    {
+        if (toLoad != nullptr)
+            loaded = client.setPreset(*toLoad);
+        else
+            saved = client.getPreset();
+    }
+};
+} // namespace
+
+juce::MemoryBlock presetFileOf(juce::AudioPluginInstance& instance)
+{
+    PresetExtension extension;
+    instance.getExtensions(extension);
+    return extension.saved;
+}
+
+bool loadPresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file)
+{
+    PresetExtension extension;
+    extension.toLoad = &file;
+    instance.getExtensions(extension);
+    return extension.loaded;
+}
+
 void settle()
 {
     // A hosted plug-in reports a new latency through the host's message thread, as in a DAW.

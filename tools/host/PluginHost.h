@@ -30,6 +30,12 @@ std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioPluginInstance
 // empty string once it is set.
 juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting);
 
+// A VST3 instance's preset, as a host saves it to a .vstpreset file (empty for another format).
+juce::MemoryBlock presetFileOf(juce::AudioPluginInstance& instance);
+
+// Loads a .vstpreset file's contents as a host does; false when the instance refuses it.
+bool loadPresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file);
+
 // Lets the message thread deliver what a hosted plug-in announced (latency, parameter changes);
 // call after prepareToPlay when the caller is the message thread.
 void settle();

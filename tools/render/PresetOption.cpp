@@ -17,20 +17,6 @@ const ProductPresets* presetsOf(const juce::AudioPluginInstance& instance)
     return nullptr;
 }
 
-// A VST3 instance's preset side: what it writes as a preset file (its class id and the root of its
-// state), and loading one as a host does.
-struct PresetFiles : juce::ExtensionsVisitor
-{
-    const juce::MemoryBlock* toLoad = nullptr;
-    juce::MemoryBlock own;
-    bool loaded = false;
-    void visitVST3Client(const VST3Client& client) override
-    {
-        own = client.getPreset();
-        loaded = toLoad != nullptr && client.setPreset(*toLoad);
-    }
-};
-
 // The root element's name of a saved state, or empty when the state cannot be read safely.
 juce::String stateTag(const juce::MemoryBlock& state)
 {
@@ -50,10 +36,9 @@ juce::String resolveFile(juce::AudioPluginInstance& instance, const juce::File& 
     if (const auto problem = vst_preset::read(choice.file, contents); problem.isNotEmpty())
         return what + problem;
 
-    PresetFiles own;
-    instance.getExtensions(own);
+    // The instance's own preset gives its class id and the root of its state.
     vst_preset::Contents ownContents;
-    if (vst_preset::read(own.own, ownContents).isNotEmpty())
+    if (vst_preset::read(plugin_host::presetFileOf(instance), ownContents).isNotEmpty())
         return what + instance.getName() + " does not say which presets are its own";
     if (contents.classId != ownContents.classId)
         return what + "belongs to another plug-in, not to " + instance.getName();
@@ -82,14 +67,8 @@ juce::String resolvePreset(juce::AudioPluginInstance& instance, const juce::Stri
 
 juce::String applyPreset(juce::AudioPluginInstance& instance, const PresetChoice& choice)
 {
-    if (!choice.file.isEmpty())
-    {
-        PresetFiles files;
-        files.toLoad = &choice.file;
-        instance.getExtensions(files);
-        if (!files.loaded)
-            return instance.getName() + " did not take the preset file";
-    }
+    if (!choice.file.isEmpty() && !plugin_host::loadPresetFile(instance, choice.file))
+        return instance.getName() + " did not take the preset file";
     for (const auto& setting : choice.settings)
         if (const auto problem = plugin_host::applySetting(instance, setting); problem.isNotEmpty())
             return problem;
