@@ -103,6 +103,16 @@ inline juce::MemoryBlock bytesOf(const juce::File& file)
     return bytes;
 }
 
+// All a child process printed. On Windows the framework stops reading when it finds the pipe empty and
+// the process gone, which can happen between the child's last write and its exit, so the pipe is read
+// again once the process has ended.
+inline juce::String outputOf(juce::ChildProcess& process, int timeoutMs = 60000)
+{
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(timeoutMs);
+    return output + process.readAllProcessOutput();
+}
+
 inline juce::File bundleOf(size_t index)
 {
     return juce::File(productBundles[index]);

@@ -22,8 +22,7 @@ std::vector<Row> measure(juce::StringArray arguments)
     juce::ChildProcess process;
     if (!process.start(arguments, juce::ChildProcess::wantStdOut))
         return {};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
+    const auto output = hosted::outputOf(process);
     if (process.getExitCode() != 0)
         return {};
 

@@ -35,8 +35,7 @@ Run render(juce::StringArray arguments, const juce::File& home = {},
     if (!process.start(arguments, streams))
         return {-1, "could not start"};
     // Windows writes its line ends as CR LF; a lone CR would be a progress line.
-    const auto output = process.readAllProcessOutput().replace("\r\n", "\n");
-    process.waitForProcessToFinish(60000);
+    const auto output = hosted::outputOf(process).replace("\r\n", "\n");
     return {static_cast<int>(process.getExitCode()), output};
 }
 
