@@ -17,6 +17,8 @@ set(juce_modules
 
 file(GLOB juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 list(SORT juce_patches)
+# A patch edited in place configures again, as a new one does.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches})
 set(juce_patched_modules "${CMAKE_BINARY_DIR}/juce-modules")
 
 # Copied and patched again only when the patches change, so a reconfigure does not rebuild JUCE.

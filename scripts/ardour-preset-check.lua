@@ -223,6 +223,10 @@ elseif format == "vst3" then
 		check_value("before loading, set by Ardour", read, id, moved, tol)
 		if load_by_label(plug, preset) then
 			check_value("after loading '" .. preset .. "'", read, id, want, tol)
+			-- Ardour's own value, which it refreshes from the plug-in after the load; normalised.
+			local own = function() return (ARDOUR.LuaAPI.get_processor_param(proc, index, true)) end
+			check_value("Ardour's own value after loading '" .. preset .. "'", own, id,
+			            (want - lower) / (upper - lower), tol)
 		end
 	end
 else

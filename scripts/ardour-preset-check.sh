@@ -9,24 +9,24 @@
 #         (JUCE's state string, decoded). The parameter is first moved to the far end of its
 #         range, and that move must read back too, so a pass cannot come from a default.
 #   VST3: Ardour lists every .vstpreset file of the product (from ~/.vst3/presets/<vendor>/
-#         <product>/ and the system preset folders) and PRESET among them when it has a file.
-#         With --vst3-load it also loads PRESET and reads PARAM-ID back from the session's
-#         VST3 state. Ardour 7.3 deadlocks in that load with JUCE plug-ins (VST3Plugin::
-#         load_preset holds the plug-in's process lock while JUCE's setComponentState calls
-#         restartComponent, which takes it again), so a run stuck past the timeout is reported
-#         as such instead of waiting forever.
+#         <product>/ and the system preset folders) and PRESET among them when it has a file,
+#         loads PRESET, and reads PARAM-ID back twice: Ardour's own (normalised) value, which it
+#         refreshes from the plug-in after the load, and the value in the session's VST3 state.
+#         Ardour 7.3 used to hang in that load (it holds its process lock while the plug-in's
+#         setComponentState called back into it); a run stuck past 60 s is reported as a hang.
+#         --no-vst3-load leaves the load out.
 #
-# Usage: scripts/ardour-preset-check.sh [--vst3-load] LV2-URI PRESET PARAM-ID EXPECTED [TOLERANCE]
+# Usage: scripts/ardour-preset-check.sh [--no-vst3-load] LV2-URI PRESET PARAM-ID EXPECTED [TOLERANCE]
 #   e.g. scripts/ardour-preset-check.sh https://orvask.example/lv2/telleran-body Default weight 0
 # Installs `ardour` with apt-get if it is missing. Exits non-zero when any check fails.
 # A manual check for engineers; CI does not run it.
 set -euo pipefail
 
-vst3_load=0
-if [[ ${1:-} == --vst3-load ]]; then
-    vst3_load=1
-    shift
-fi
+vst3_load=1
+case ${1:-} in
+--no-vst3-load) vst3_load=0 && shift ;;
+--vst3-load) shift ;; # the default now; the old spelling still works
+esac
 if (($# < 4 || $# > 5)); then
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
     exit 2
@@ -114,7 +114,7 @@ status=0
 run_lua "$work/vst3.log" vst3 "$work/vst3-session" "$name" "$preset" "$param" "$expected" "$tolerance" \
     "${load_args[@]}" || status=$?
 if ((status == 124 || status == 137)); then
-    echo "FAIL vst3: Ardour hung loading '$preset' (Ardour 7.3's deadlock in VST3 preset loading)"
+    echo "FAIL vst3: Ardour hung loading '$preset' (no answer within $run_timeout s)"
     failed=1
 elif ((status != 0)); then
     failed=1

@@ -64,11 +64,9 @@ build_tsan() {
         cmake --build build-tsan -j2 --target telleran_thread_tests
 }
 
-# Oversized host blocks are left out as in the test command: the framework's VST3 wrapper copies
-# them into buffers sized for the prepared block before our code runs.
 validate_body() {
     local artefacts=build-asan/source/TelleranBody_artefacts/Release
-    in_display build-asan/tools/telleran-validate --quick --skip rates.oversized-blocks \
+    in_display build-asan/tools/telleran-validate --quick \
         --plugin "$artefacts/VST3/Orvask Telleran Body.vst3" --lv2 "$artefacts/LV2/Orvask Telleran Body.lv2"
 }
 

@@ -65,9 +65,10 @@ TEST(ProcessorFrame, LatencyIsReportedFromConstructionAndMatchesEveryPrepare)
     }
 }
 
-TEST(ProcessorFrame, HostBypassIsTheInputDelayedByTheLatencyAndJoinsUpWithProcessing)
+TEST(ProcessorFrame, HostBypassIsTheInputDelayedByTheLatencyOnceItsFadeIsOver)
 {
     const auto input = [](int c, int i) { return std::sin(0.03f * (float)i + (float)c); };
+    const int fade = juce::roundToInt(HostBypass::fadeSeconds * 48000.0);
     for (int variant : {-1, 0})
     {
         SCOPED_TRACE(variant);
@@ -83,8 +84,8 @@ TEST(ProcessorFrame, HostBypassIsTheInputDelayedByTheLatencyAndJoinsUpWithProces
         const int latency = processor->getLatencySamples();
         ASSERT_GT(latency, 0);
         juce::MidiBuffer midi;
-        auto signal = harness::makeBuffer(2, 1000, input);
-        for (int start = 0; start < 1000; start += 100)
+        auto signal = harness::makeBuffer(2, 2000, input);
+        for (int start = 0; start < 2000; start += 100)
         {
             juce::AudioBuffer<float> block(signal.getArrayOfWritePointers(), 2, start, 100);
             // Processed, then bypassed: the bypass continues from the samples the chain heard.
@@ -94,9 +95,95 @@ TEST(ProcessorFrame, HostBypassIsTheInputDelayedByTheLatencyAndJoinsUpWithProces
                 processor->processBlockBypassed(block, midi);
         }
         for (int c = 0; c < 2; ++c)
-            for (int i = 500; i < 1000; ++i)
+            for (int i = 500 + fade; i < 2000; ++i)
                 ASSERT_EQ(signal.getSample(c, i), input(c, i - latency)) << c << ", " << i;
+
+        // Bypassed from the first block after a prepare: nothing to fade from.
+        processor->prepareToPlay(48000.0, 100);
+        auto bypassedFromTheStart = harness::makeBuffer(2, 100, input);
+        processor->processBlockBypassed(bypassedFromTheStart, midi);
+        for (int i = latency; i < 100; ++i)
+            ASSERT_EQ(bypassedFromTheStart.getSample(0, i), input(0, i - latency)) << i;
     }
+}
+
+// Switching the host's bypass on and off, with every amount at 0.7 and a loud sine going through:
+// no step between samples may be larger than the steady signal's own, on either side.
+TEST(ProcessorFrame, HostBypassSwitchesBothWaysWithoutAClick)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int segment = 14400; // 0.3 s: active, bypassed, active again
+    const auto sine = [](int, int i) { return 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f * (float)i / 48000.0f); };
+    for (int variant : {-1, 0, 1, 2, 3, 4})
+    {
+        SCOPED_TRACE(variant);
+        auto processor = harness::prepared(variant, rate, block);
+        for (const auto& row : sectionTable)
+            if (processor->getParameterTree().getParameter(row.amountId) != nullptr)
+                harness::set(*processor, row.amountId, 0.7f);
+
+        auto signal = harness::makeBuffer(2, 3 * segment, sine);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < signal.getNumSamples(); start += block)
+        {
+            const int n = std::min(block, signal.getNumSamples() - start);
+            juce::AudioBuffer<float> view(signal.getArrayOfWritePointers(), 2, start, n);
+            if (start >= segment && start < 2 * segment)
+                processor->processBlockBypassed(view, midi);
+            else
+                processor->processBlock(view, midi);
+        }
+
+        const auto largestStep = [&](int from, int to) {
+            float largest = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = from + 1; i < to; ++i)
+                    largest = std::max(largest, std::abs(signal.getSample(c, i) - signal.getSample(c, i - 1)));
+            return largest;
+        };
+        // The steady parts, away from the start and from both switches (which fall on block edges).
+        const int firstSwitch = (segment + block - 1) / block * block;
+        const int secondSwitch = (2 * segment + block - 1) / block * block;
+        const float steady = std::max(largestStep(firstSwitch - 4800, firstSwitch),
+                                      largestStep(secondSwitch - 4800, secondSwitch));
+        EXPECT_LE(largestStep(firstSwitch - 100, firstSwitch + 2400), 1.05f * steady) << "into bypass";
+        EXPECT_LE(largestStep(secondSwitch - 100, secondSwitch + 2400), 1.05f * steady) << "out of bypass";
+    }
+}
+
+// What an embedding host or a parameter flush may hand over: nothing to process, and no crash.
+TEST(ProcessorFrame, BlocksWithNoChannelsOrNoSamplesAreLeftAsTheyAre)
+{
+    float left[4] = {0.25f, 0.25f, 0.25f, 0.25f}, right[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    float* samples[] = {left, right};
+    float* nothing[] = {nullptr, nullptr};
+    struct Case
+    {
+        const char* what;
+        float* const* channels;
+        int numChannels, numSamples;
+    };
+    const Case cases[] = {
+        {"no channels", samples, 0, 4},
+        {"no samples", samples, 2, 0},
+        {"null channels and no samples", nothing, 2, 0},
+    };
+    for (int variant : {-1, 0})
+        for (const auto& c : cases)
+            for (bool bypassed : {false, true})
+            {
+                SCOPED_TRACE(juce::String(c.what) + (bypassed ? ", bypassed" : "") + ", variant " + juce::String(variant));
+                auto processor = harness::prepared(variant, 48000.0, 512);
+                juce::AudioBuffer<float> buffer(c.channels, c.numChannels, c.numSamples);
+                juce::MidiBuffer midi;
+                if (bypassed)
+                    processor->processBlockBypassed(buffer, midi);
+                else
+                    processor->processBlock(buffer, midi);
+                EXPECT_EQ(left[3], 0.25f);
+                EXPECT_EQ(right[0], 0.5f);
+            }
 }
 
 // The play head is asked for the transport while the display analysis runs, so it can see the

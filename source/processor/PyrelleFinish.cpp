@@ -118,7 +118,7 @@ void PyrelleFinish::prepareToPlay(double sampleRate, int maximumExpectedSamplesP
     chain.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
                   isFullChain(variant), readControls());
     setLatencySamples(chain.getLatencySamples());
-    bypassDelay.prepare(chain.getLatencySamples());
+    hostBypass.prepare(chain.getLatencySamples(), chain.getMaxBlock(), sampleRate);
 }
 
 void PyrelleFinish::releaseResources()
@@ -128,17 +128,32 @@ void PyrelleFinish::releaseResources()
 
 void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    render(buffer, false);
+}
+
+void PyrelleFinish::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render(buffer, true);
+}
+
+void PyrelleFinish::render(juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    // Unprepared, the audio passes unchanged, bypassed or not.
     if (!chain.isPrepared())
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min(buffer.getNumChannels(), SignalChain::maxChannels);
+    // A host flushing parameters hands over no samples, and an embedding one may hand over no
+    // channels: there is nothing to process.
+    if (numChannels == 0 || numSamples <= 0)
         return;
 
     // The display analysis runs filters on the input too: the whole block runs without denormals.
     juce::ScopedNoDenormals noDenormals;
 
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = std::min(buffer.getNumChannels(), SignalChain::maxChannels);
     const int maxBlock = chain.getMaxBlock();
     auto* const* channels = buffer.getArrayOfWritePointers();
-    bypassDelay.listen(channels, numChannels, numSamples);
 
     try
     {
@@ -150,7 +165,7 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
                 chunk[static_cast<size_t>(k)] = channels[k] + start;
 
             // The editor is shown the input as it arrives, before any gain or cleaning.
-            if (analysis.active.load(std::memory_order_relaxed))
+            if (!bypassed && analysis.active.load(std::memory_order_relaxed))
             {
                 const auto* inputGain = slotValues[inputGainSlot];
                 const float inputGainDb =
@@ -160,8 +175,10 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
                                         analysis);
             }
 
+            hostBypass.takeInput(chunk.data(), numChannels, length, bypassed);
             const float reduction = chain.processChunk(chunk.data(), numChannels, length, readControls());
-            limiterReduction.store(reduction, std::memory_order_relaxed);
+            hostBypass.mixOutput(chunk.data(), numChannels, length);
+            limiterReduction.store(hostBypass.isFullyBypassed() ? 0.0f : reduction, std::memory_order_relaxed);
         }
     }
     catch (...)
@@ -170,14 +187,6 @@ void PyrelleFinish::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         // must still never see an exception from the audio thread.
         buffer.clear();
     }
-}
-
-void PyrelleFinish::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    // Unprepared, the audio passes unchanged, as it does through processBlock.
-    if (chain.isPrepared())
-        bypassDelay.process(buffer.getArrayOfWritePointers(),
-                            std::min(buffer.getNumChannels(), LatencyDelay::maxChannels), buffer.getNumSamples());
 }
 
 juce::AudioProcessorEditor* PyrelleFinish::createEditor()

@@ -2,7 +2,7 @@
 
 #include "dsp/AnalysisFeed.h"
 #include "dsp/DisplayAnalysis.h"
-#include "dsp/LatencyDelay.h"
+#include "dsp/HostBypass.h"
 #include "dsp/SignalChain.h"
 #include "processor/SectionTable.h"
 
@@ -26,7 +26,7 @@ public:
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
-    // The host's bypass: the input, delayed by the reported latency.
+    // The host's bypass: the input, delayed by the reported latency, faded in and out.
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlockBypassed;
 
@@ -57,6 +57,7 @@ public:
 
 private:
     ChainControls readControls() const noexcept;
+    void render(juce::AudioBuffer<float>& buffer, bool bypassed);
 
     const int variant;
     juce::AudioProcessorValueTreeState parameters;
@@ -71,7 +72,7 @@ private:
     std::atomic<float> limiterReduction{0.0f};
     AnalysisFeed analysis;
     DisplayAnalysis displayAnalysis;
-    LatencyDelay bypassDelay;
+    HostBypass hostBypass;
     // The window's pictures, prepared in the background once a host runs this instance.
     std::shared_ptr<void> editorArtwork;
 

@@ -5,6 +5,7 @@
 #include "Parameters.h"
 
 #include "host/PluginHost.h"
+#include "host/Lv2Loading.h"
 
 namespace validate
 {
@@ -132,6 +133,40 @@ private:
     double rate;
 };
 
+// Blocks a host should never send but some do: a block of 0 samples (how VST3 hosts flush
+// parameters), with and without channel buffers, between ordinary ones must change nothing.
+juce::String emptyBlocksChangeNothing(juce::AudioPluginInstance& instance)
+{
+    constexpr int block = 512;
+    const auto input = noise(2, 3 * block, 0.5f, 7);
+    auto render = [&](bool withEmptyBlocks) {
+        prepare(instance, 48000.0, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> view(audio.getArrayOfWritePointers(), 2, start, block);
+            instance.processBlock(view, midi);
+            if (withEmptyBlocks && start == 0)
+            {
+                float* none[] = {nullptr, nullptr};
+                juce::AudioBuffer<float> empty(audio.getArrayOfWritePointers(), 2, block, 0);
+                juce::AudioBuffer<float> nothing(none, 2, 0);
+                instance.processBlock(empty, midi);
+                instance.processBlock(nothing, midi);
+            }
+        }
+        return audio;
+    };
+    noteStep("blocks of 0 samples between blocks of 512");
+    const auto plain = render(false);
+    const auto withEmpty = render(true);
+    const float difference = largestDifference(plain, withEmpty);
+    if (!scan(withEmpty).clean())
+        return scan(withEmpty).describe();
+    return difference == 0.0f ? juce::String() : "blocks of 0 samples changed the output by up to " + juce::String(difference);
+}
+
 class OversizedBlocks final : public Check
 {
 public:
@@ -143,21 +178,43 @@ public:
         auto instance = context.load(error);
         if (instance == nullptr)
             return {Outcome::Status::fail, error};
-        setBusySettings(*instance);
-        plugin_host::settle();
 
         Findings findings;
+        runOn(*instance, "VST3", context, findings);
+        juce::String formats = "VST3";
+        if (context.options.lv2 != juce::File())
+        {
+            noteStep("loading the LV2 bundle");
+            auto lv2 = plugin_host::loadLv2(context.options.lv2, instance->getName(), 48000.0, 512, error);
+            if (lv2.instance == nullptr)
+                findings.fail("the LV2 bundle did not load: " + error);
+            else
+                runOn(*lv2.instance, "LV2", context, findings);
+            formats << " and LV2";
+        }
+        return findings.outcome(formats + ": host blocks twice the prepared size, from the first block on: clean, "
+                                          "silent after silence; blocks of 0 samples, with and without "
+                                          "channels: nothing changed");
+    }
+
+private:
+    static void runOn(juce::AudioPluginInstance& instance, const juce::String& format, Context& context,
+                      Findings& findings)
+    {
+        setBusySettings(instance);
+        plugin_host::settle();
         for (double rate : allRates)
         {
             if (context.options.quick && !inQuickRun(rate))
                 continue;
-            noteStep("host blocks of 1024 after a prepare for 512, at " + juce::String(rate) + " Hz");
+            noteStep(format + ": host blocks of 1024 after a prepare for 512, at " + juce::String(rate) + " Hz");
             Findings atRate;
-            runBlocks(*instance, rate, oversized, atRate);
+            runBlocks(instance, rate, oversized, atRate);
             if (atRate.failed())
-                findings.fail(juce::String(rate) + " Hz: " + atRate.outcome({}).detail);
+                findings.fail(format + ", " + juce::String(rate) + " Hz: " + atRate.outcome({}).detail);
         }
-        return findings.outcome("host blocks twice the prepared size: clean, silent after silence");
+        const auto empty = emptyBlocksChangeNothing(instance);
+        findings.expect(empty.isEmpty(), format + ": " + empty);
     }
 };
 } // namespace

@@ -41,8 +41,8 @@ void onCrash(int signalNumber)
     writeText(") during: ");
     writeText(currentStep);
     writeText("\n");
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    // A crash is a failed check: the exit status says so, as for any other failure.
+    ::_exit(1);
 }
 
 void installCrashReport()
