@@ -3,8 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-dependencies.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+source scripts/timed.sh
+
+# (Chained: a function run by `timed` does not stop at its first failing command.)
+configure_and_build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build
+}
+
+timed "set-up (packages)" scripts/install-dependencies.sh
+timed "Linux build" configure_and_build
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 300 "$@"
+# Two at a time, one per core: no test depends on running alone (each writes only to a folder
+# of its own, and the timed ones allow for a busy machine).
+timed "Linux tests" xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j2 --output-on-failure --timeout 300 "$@"

@@ -31,11 +31,12 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 passed=0
 failed=0
+source scripts/timed.sh
 step() {
     local name=$1
     shift
     echo "=== $name"
-    if "$@"; then
+    if timed "sanitizers: $name" "$@"; then
         passed=$((passed + 1))
     else
         echo "FAILED: $name"

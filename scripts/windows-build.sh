@@ -16,13 +16,19 @@ case "${1:-}" in
     *) echo "usage: $0 [--test]" >&2; exit 1 ;;
 esac
 
-scripts/windows-dependencies.sh "$build_dir"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-    -DTELLERAN_WINDOWS_LIBRARIES="$(pwd)/$build_dir/deps/prefix" \
-    -DTELLERAN_LINUX_BUILD_DIR="$(pwd)/build"
-cmake --build "$build_dir"
-cmake --build "$build_dir" --target windows-package
+source scripts/timed.sh
+
+configure_and_build() {
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+        -DTELLERAN_WINDOWS_LIBRARIES="$(pwd)/$build_dir/deps/prefix" \
+        -DTELLERAN_LINUX_BUILD_DIR="$(pwd)/build" &&
+        cmake --build "$build_dir" &&
+        cmake --build "$build_dir" --target windows-package
+}
+
+timed "Windows dependencies (cross compilers, Wine, libraries)" scripts/windows-dependencies.sh "$build_dir"
+timed "Windows cross build" configure_and_build
 echo
 echo "Windows package: $(ls "$build_dir"/Orvask-Telleran-*-windows-x64.zip)"
 
@@ -35,5 +41,5 @@ if [ $run_tests -eq 1 ]; then
         wineserver --wait
     fi
     cd "$build_dir"
-    env -u DISPLAY ctest -L windows -j2 --output-on-failure --timeout 600
+    timed "Windows tests (Wine)" env -u DISPLAY ctest -L windows -j2 --output-on-failure --timeout 600
 fi

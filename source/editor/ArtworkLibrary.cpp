@@ -159,9 +159,7 @@ void ArtworkLibrary::helperLoop()
                 if (slot.state == State::ready)
                     slot = Slot();
             sizedPictures.clear();
-            // The framework's cache would hold the decoded files a few seconds more, and the
-            // allocator would keep the freed pages; a process without windows gives them back now.
-            juce::ImageCache::releaseUnusedImages();
+            // The allocator would keep the freed pages; a process without windows gives them back now.
            #if defined(__GLIBC__)
             malloc_trim(0);
            #endif

@@ -20,7 +20,7 @@ Scale designScale(const juce::Image& image)
     return {(float)image.getWidth() / (float)design::width, (float)image.getHeight() / (float)design::height};
 }
 
-// rescaled() hands back its source when no scaling is needed, which may be the cached picture.
+// rescaled() hands back its source when no scaling is needed, which may be a picture the library shares.
 juce::Image privateCopy(const juce::Image& result, const juce::Image& source)
 {
     return result.getPixelData() == source.getPixelData() ? result.createCopy() : result;
@@ -33,7 +33,10 @@ juce::Image loadImage(const char* resourceName)
     const auto* data = BinaryData::getNamedResource(resourceName, size);
     if (data == nullptr || size <= 0)
         return {};
-    return juce::ImageCache::getFromMemory(data, size);
+    // Decoded straight from the bytes: the window's own library keeps what it decodes. The
+    // framework's image cache would start its timer on whichever thread decodes, and the host's
+    // thread would then destroy that running timer with the module.
+    return juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
 }
 
 juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h)
