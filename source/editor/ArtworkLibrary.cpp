@@ -128,7 +128,11 @@ void ArtworkLibrary::startHelper(std::vector<Piece> pieces)
         if (helper.joinable())
             helper.join(); // an earlier helper that has let go of everything and returned
         helperRunning = true;
-        helper = std::thread([this] { helperLoop(); });
+        ++*helpersRunning;
+        helper = std::thread([this, running = helpersRunning] {
+            helperLoop();
+            --*running;
+        });
     }
     changed.notify_all();
 }

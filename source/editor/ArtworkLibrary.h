@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     // How long the library keeps its pictures after the last prefetch or take.
     static constexpr double keepMs = 30000.0;
 
+    // How many of this library's helper threads have not returned yet. The count outlives the
+    // library, so one can see that letting go of it leaves nothing running.
+    std::shared_ptr<const std::atomic<int>> runningHelpers() const { return helpersRunning; }
+
 private:
     enum Piece
     {
@@ -112,6 +117,7 @@ private:
     std::array<Slot, pieceCount> slots;
     std::vector<Piece> queue;
     std::thread helper;
+    std::shared_ptr<std::atomic<int>> helpersRunning = std::make_shared<std::atomic<int>>(0);
     bool helperRunning = false, stopping = false;
     int openWindows = 0;
     double lastUseMs = 0.0, startAtMs = 0.0;

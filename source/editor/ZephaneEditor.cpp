@@ -138,6 +138,7 @@ void ZephaneEditor::pollParameters()
 void ZephaneEditor::setTickEnvironment(TickEnvironment newEnvironment)
 {
     environment = std::move(newEnvironment);
+    random.setSeed(environment.randomSeed);
     lastTickMs = currentTimeMs();
 }
 

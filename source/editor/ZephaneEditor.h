@@ -100,12 +100,15 @@ public:
 
     // What the timer reads of the world outside the editor, and where repaint requests go. The
     // product uses the high-resolution clock, isShowing() and repaint(); tests put in their own.
+    // An editor given an environment is also given a fixed seed for its random moments (the
+    // badge's blinks), so that the same clock gives the same pictures every run.
     struct TickEnvironment
     {
         std::function<double()> now;
         std::function<bool()> showing;
         // Told of every area (in editor pixels) the editor asks to repaint, before it asks.
         std::function<void(juce::Rectangle<int>)> repaintObserver;
+        juce::int64 randomSeed = 1;
     };
 
     ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValueTreeState& parameters,

@@ -89,10 +89,14 @@ TEST(ArtworkLibrary, ALibraryLetGoOfWhileItsHelperWorksOrWaitsGoesQuietly)
 {
     for (const double delayMs : {0.0, 250.0})
     {
+        SCOPED_TRACE(delayMs);
         auto library = std::make_shared<ArtworkLibrary>();
+        const auto helpers = library->runningHelpers();
         library->prefetch(fullChainVariant, delayMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(helpers->load(), 1) << "decoding, or waiting out the delay";
         library.reset(); // joins the helper: this returns, and nothing runs on afterwards
+        EXPECT_EQ(helpers->load(), 0);
     }
 }
 

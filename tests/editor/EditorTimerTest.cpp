@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -477,5 +478,25 @@ TEST(EditorTimer, DensityKeepsTurningHoweverLongItHasTurned)
     const float before = spin;
     t.tick();
     EXPECT_NEAR(std::fmod(spin - before + twoPi, twoPi), step, 1e-6f) << "still turning";
+}
+// The badge blinks at random moments. With the test's own clock, two windows opened apart (as two
+// runs of the picture tool are) must blink at the same moments, or a picture depends on the run.
+TEST(EditorTimer, TheSameClockGivesTheSameBlinksInEveryWindow)
+{
+    auto blinksOver30Seconds = [] {
+        EditorUnderTest t(fullChain);
+        std::vector<float> blinks;
+        for (int i = 0; i < 1875; ++i)
+        {
+            t.tick();
+            blinks.push_back(Access::display(*t.editor).badgeBlink);
+        }
+        return blinks;
+    };
+    const auto first = blinksOver30Seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a random seed would come from the time
+    const auto second = blinksOver30Seconds();
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 0.5f) << "it blinked";
+    EXPECT_EQ(first, second);
 }
 } // namespace
