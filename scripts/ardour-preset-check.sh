@@ -36,12 +36,7 @@ uri=$1 preset=$2 param=$3 expected=$4 tolerance=${5:-0.0001}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 lua_script=$here/ardour-preset-check.lua
 
-if ! command -v ardour7-lua >/dev/null; then
-    sudo_cmd=()
-    ((EUID == 0)) || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update
-    "${sudo_cmd[@]}" apt-get install -y ardour
-fi
+"$here/install-dependencies.sh" ardour
 
 # A home of its own: Ardour starts with an empty plug-in cache every time (a cache older than
 # a rebuilt bundle hides the plug-in), and the engineer's Ardour settings stay untouched. The

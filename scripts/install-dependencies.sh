@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build, the tools and the tests need from Debian's packages.
+# Installs what the build, the tools and the tests need from Debian's packages, or with arguments
+# the packages named (the other scripts' extra needs): only what is missing, through sudo when not
+# run as root.
+#   scripts/install-dependencies.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -18,8 +21,11 @@ packages=(
     # a display for tests that open windows, and fonts for the panel texts
     xvfb xauth fonts-liberation
     # reading the LV2 bundles as an LV2 host does
-    lilv-utils
+    lilv-utils lv2-dev
 )
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

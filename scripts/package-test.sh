@@ -13,14 +13,7 @@ sudo=""
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies; lintian checks the result.
-missing=()
-for package in dpkg-dev lintian; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+scripts/install-dependencies.sh dpkg-dev lintian
 
 echo "=== build in $build"
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -11,17 +11,7 @@ cd "$(dirname "$0")/.." || exit 1
 
 scripts/install-dependencies.sh || exit 1
 # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for the reports' stacks.
-extra=(clang libclang-rt-dev llvm)
-missing=()
-for package in "${extra[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}" || exit 1
-fi
+scripts/install-dependencies.sh clang libclang-rt-dev llvm || exit 1
 
 suppressions="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"

@@ -33,12 +33,6 @@ packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w
           libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build ccache python3
           # the window tests run under Wine on a virtual display
           xvfb xauth)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
 
 # Source packages need deb-src entries; Debian's images ship only the binary ones.
 source_list=/etc/apt/sources.list.d/telleran-source-packages.sources
@@ -60,13 +54,10 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 fi
 
-if [ ${#missing[@]} -gt 0 ] || [ $need_sources -eq 1 ]; then
+if [ $need_sources -eq 1 ]; then
     $sudo apt-get update
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+scripts/install-dependencies.sh "${packages[@]}"
 
 # Fetches and unpacks (with Debian's patches applied) the newest Debian revision of the pinned
 # upstream version; the archive's index can list a revision its mirror no longer holds, so each

@@ -125,11 +125,11 @@ TEST(AudioThread, ProcessBlockAllocatesNothingInAnyVariant)
         int variant, channels, hostBlock;
     };
     const Case cases[] = {
-        {harness::bodyProduct, 2, 512},
-        {harness::bodyProduct, 1, 512},
-        {harness::bodyProduct, 2, 2000},
-        {harness::fullChain, 2, 512},
-        {harness::fullChain, 1, 1500},
+        {bodySection, 2, 512},
+        {bodySection, 1, 512},
+        {bodySection, 2, 2000},
+        {fullChainVariant, 2, 512},
+        {fullChainVariant, 1, 1500},
         {1, 2, 512},
         {2, 2, 512},
         {3, 2, 512},

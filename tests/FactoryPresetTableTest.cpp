@@ -8,17 +8,6 @@
 
 #include <set>
 
-namespace
-{
-juce::RangedAudioParameter* findById(juce::AudioProcessor& processor, const char* id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter); ranged && ranged->getParameterID() == id)
-            return ranged;
-    return nullptr;
-}
-} // namespace
-
 TEST(FactoryPresetTable, EveryProductHasNamedPresetsOfItsOwnParametersWithinRange)
 {
     for (const int variant : {fullChainVariant, bodySection, tapeSection, sheenSection, attackSection, densitySection})
@@ -43,7 +32,7 @@ TEST(FactoryPresetTable, EveryProductHasNamedPresetsOfItsOwnParametersWithinRang
             {
                 if (value.parameterId == nullptr)
                     continue;
-                const auto* parameter = findById(processor, value.parameterId);
+                const auto* parameter = processor.getParameterTree().getParameter(value.parameterId);
                 ASSERT_NE(parameter, nullptr) << name << ": " << value.parameterId;
                 const auto& range = parameter->getNormalisableRange();
                 EXPECT_TRUE(value.value >= range.start && value.value <= range.end) << name << ": " << value.parameterId;

@@ -37,7 +37,7 @@ float decibels(float db)
 TEST(FullChain, SectionsRunInSlotOrder)
 {
     // Body before Tape gives tape(body(c)); the other way round would give body(tape(c)).
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     harness::set(processor, "weight", 1.0f);
     harness::set(processor, "heat", 1.0f);
     const float c = 0.3f;
@@ -57,7 +57,7 @@ TEST(FullChain, DensityAndSheenKeepTheirSettledConstantGains)
     for (const auto& k : {Case{"ignite", 1.0f, 1e-4f, 1.80612e-4f}, Case{"air", 0.5f, 0.2f, 0.184f}})
     {
         SCOPED_TRACE(k.id);
-        PyrelleFinish processor(harness::fullChain);
+        PyrelleFinish processor(fullChainVariant);
         harness::set(processor, k.id, k.amount);
         EXPECT_NEAR(settledOutput(processor, k.c), k.expected, std::abs(k.expected) * 2e-3f);
     }
@@ -74,7 +74,7 @@ TEST(FullChain, OutputCorrectionGivesBackPartOfWhatAttackAdds)
     for (const auto& k : {Case{1.0f, -1.15f}, Case{0.75f, -0.475f}, Case{0.3f, -0.81f}})
     {
         SCOPED_TRACE(k.punch);
-        PyrelleFinish processor(harness::fullChain);
+        PyrelleFinish processor(fullChainVariant);
         harness::set(processor, "punch", k.punch);
         const float c = 0.1f;
         EXPECT_NEAR(settledOutput(processor, c), c * (1.0f + 0.016f * k.punch) * decibels(k.correctionDb),
@@ -86,7 +86,7 @@ TEST(FullChain, AttackReadsTheChainInputNotTheSectionsBeforeIt)
 {
     // Body lifts 0.25 to about 0.555. Read from the chain input, the level stays in Attack's middle
     // range (gain 1.008 at punch 0.5); read from Body's output it would count as loud (1.18657).
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     harness::set(processor, "weight", 1.0f);
     harness::set(processor, "punch", 0.5f);
     const float c = 0.25f;
@@ -124,7 +124,7 @@ TEST(FullChain, SingleSectionProductsRunTheirOwnSectionAlone)
 
 TEST(FullChain, ExtremeInputLeavesEverySectionFiniteAndRecovers)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     for (const char* id : {"weight", "ignite", "heat", "air", "punch"})
         harness::set(processor, id, 0.8f);
     harness::set(processor, "in", 24.0f);
@@ -172,7 +172,7 @@ TEST(FullChain, AbsurdInputAtFullGainIsFiniteAgainWithinOneCleanBlock)
              return i % 3 == 0 ? largest : (i % 3 == 1 ? -std::numeric_limits<float>::infinity() : -largest);
          }},
     };
-    for (int variant : {harness::fullChain, 0, 1, 2, 3, 4})
+    for (int variant : {fullChainVariant, 0, 1, 2, 3, 4})
         for (const auto& burst : bursts)
         {
             SCOPED_TRACE(testing::Message() << "variant " << variant << ", " << burst.what);
@@ -218,7 +218,7 @@ TEST(FullChain, EverySectionSwitchedOffKeepsItsStateUntilSwitchedOn)
     for (const auto& row : sectionTable)
     {
         SCOPED_TRACE(row.displayName);
-        PyrelleFinish processor(harness::fullChain);
+        PyrelleFinish processor(fullChainVariant);
         harness::set(processor, row.amountId, 1.0f);
         processor.prepareToPlay(48000.0, 512);
         auto buffer = harness::makeBuffer(2, 4800, noise);

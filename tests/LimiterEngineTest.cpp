@@ -1,4 +1,5 @@
 #include "dsp/limiter/LimiterEngine.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,6 @@ std::vector<float> stereoConstant(std::size_t frames, float left, float right)
         audio.push_back(right);
     }
     return audio;
-}
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 template <typename Row> std::string rowName(const ::testing::TestParamInfo<Row>& info)

@@ -39,7 +39,7 @@ struct Product
 constexpr Product products[] = {
     {0, "body", "weight", "body_enabled"},       {1, "tape", "heat", "tape_enabled"},
     {2, "sheen", "air", "sheen_enabled"},        {3, "attack", "punch", "attack_enabled"},
-    {4, "density", "ignite", "density_enabled"}, {harness::fullChain, "full-chain", nullptr, nullptr},
+    {4, "density", "ignite", "density_enabled"}, {fullChainVariant, "full-chain", nullptr, nullptr},
 };
 
 constexpr const char* fullChainAmounts[] = {"weight", "ignite", "heat", "air", "punch"};

@@ -3,6 +3,7 @@
 // snaps tiny filter states to zero at the end of every call), and with processing between the
 // two directions.
 #include "dsp/Oversampler.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -19,11 +20,6 @@ std::unique_ptr<Framework> frameworkOversampler(int channels, int maxBlock)
     auto o = std::make_unique<Framework>(static_cast<size_t>(channels), 2, Framework::filterHalfBandPolyphaseIIR, true, true);
     o->initProcessing(static_cast<size_t>(maxBlock));
     return o;
-}
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // What a section might do between up and down: anything that depends on the samples.

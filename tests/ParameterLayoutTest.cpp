@@ -106,7 +106,7 @@ TEST(ParameterLayout, SingleSectionProductsHaveTheirAmountAndSwitchOnly)
 
 TEST(ParameterLayout, ReleaseDefaultSitsNearTheMiddleBecauseOfItsSkew)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     EXPECT_NEAR(harness::parameter(processor, "limiter_release").getDefaultValue(), 0.45f, 0.01f);
     EXPECT_FLOAT_EQ(harness::parameter(processor, "limiter_threshold").getDefaultValue(), 28.0f / 30.0f);
     EXPECT_FLOAT_EQ(harness::parameter(processor, "in").getDefaultValue(), 0.5f);
@@ -114,7 +114,7 @@ TEST(ParameterLayout, ReleaseDefaultSitsNearTheMiddleBecauseOfItsSkew)
 
 TEST(ParameterLayout, TextsAreTheFrameworkDefaultsWithTheStepsDecimals)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     auto& weight = harness::parameter(processor, "weight");
     weight.setValueNotifyingHost(weight.getValueForText("0.5"));
     EXPECT_EQ(weight.getCurrentValueAsText(), "0.500");
@@ -138,7 +138,7 @@ TEST(ParameterLayout, ValuesBetweenStepsSnapToTheNearerStep)
         {"in", 30.0f, 24.0f},
         {"weight", -1.0f, 0.0f},
     };
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);

@@ -5,7 +5,7 @@
 
 TEST(ProcessorAnalysis, NothingIsAnalysedWhileNoEditorIsShowing)
 {
-    auto processor = harness::prepared(harness::fullChain);
+    auto processor = harness::prepared(fullChainVariant);
     auto& feed = processor->getAnalysisFeed();
     auto buffer = harness::makeBuffer(2, 2048, [](int, int) { return 2.0f; });
     harness::process(*processor, buffer, 512);
@@ -23,7 +23,7 @@ TEST(ProcessorAnalysis, NothingIsAnalysedWhileNoEditorIsShowing)
 TEST(ProcessorAnalysis, ClipFlagIsRaisedInTheFullChainOnly)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    for (int variant : {harness::fullChain, harness::bodyProduct})
+    for (int variant : {fullChainVariant, bodySection})
     {
         SCOPED_TRACE(variant);
         auto processor = harness::prepared(variant);
@@ -38,7 +38,7 @@ TEST(ProcessorAnalysis, ClipFlagIsRaisedInTheFullChainOnly)
 
 TEST(ProcessorAnalysis, InputGainMovesTheClipPoint)
 {
-    auto processor = harness::prepared(harness::fullChain);
+    auto processor = harness::prepared(fullChainVariant);
     processor->getAnalysisFeed().active = true;
     harness::set(*processor, "in", 6.0f);
     auto buffer = harness::makeBuffer(2, 512, [](int, int) { return 0.6f; });
@@ -53,7 +53,7 @@ TEST(ProcessorAnalysis, InputGainMovesTheClipPoint)
 
 TEST(ProcessorAnalysis, PrepareRestartsTheGridButKeepsTheRing)
 {
-    auto processor = harness::prepared(harness::bodyProduct, 44100.0, 512);
+    auto processor = harness::prepared(bodySection, 44100.0, 512);
     auto& feed = processor->getAnalysisFeed();
     feed.active = true;
     auto buffer = harness::makeBuffer(2, 1000, [](int, int) { return 0.25f; });

@@ -200,7 +200,7 @@ struct ModeRecordingPlayHead final : juce::AudioPlayHead
 
 TEST(ProcessorFrame, DisplayAnalysisRunsWithDenormalsFlushed)
 {
-    auto processor = harness::prepared(harness::fullChain);
+    auto processor = harness::prepared(fullChainVariant);
     ModeRecordingPlayHead playHead;
     processor->setPlayHead(&playHead);
     processor->getAnalysisFeed().active.store(true);
@@ -215,7 +215,7 @@ TEST(ProcessorFrame, DisplayAnalysisRunsWithDenormalsFlushed)
 
 TEST(ProcessorFrame, BusesAreStereoInputAndOutputByDefault)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     ASSERT_EQ(processor.getBusCount(true), 1);
     ASSERT_EQ(processor.getBusCount(false), 1);
     EXPECT_EQ(processor.getBus(true, 0)->getName(), "Input");
@@ -243,7 +243,7 @@ TEST(ProcessorFrame, OnlyMonoToMonoAndStereoToStereoAreAccepted)
         {"surround", Set::create5point1(), Set::create5point1(), false},
         {"quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false},
     };
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);

@@ -4,6 +4,7 @@
 #include "dsp/BodySection.h"
 #include "dsp/SheenSection.h"
 #include "dsp/TapeSection.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@ Pass makePass(unsigned seed)
     return p;
 }
 
-bool sameBits(const float* a, const float* b, int n)
-{
-    return std::memcmp(a, b, sizeof(float) * static_cast<size_t>(n)) == 0;
-}
 } // namespace
 
 TEST(SectionRun, BodyRunMatchesItsStep)

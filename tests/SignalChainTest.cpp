@@ -1,4 +1,6 @@
 #include "support/ProcessorHarness.h"
+#include "support/SectionSignals.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +10,10 @@ using harness::makeBuffer;
 
 namespace
 {
+// Deterministic noise in [-0.5, 0.5), different per channel.
 float noise(int channel, int i)
 {
-    // Deterministic, different per channel, roughly -0.5..0.5.
-    const auto h = static_cast<unsigned>(i * 2654435761u + static_cast<unsigned>(channel) * 40503u);
-    return static_cast<float>((h >> 8) & 0xffff) / 65535.0f - 0.5f;
-}
-
-bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
-                        sizeof(float) * static_cast<size_t>(a.getNumSamples())))
-            return false;
-    return true;
+    return 0.5f * section_signals::noise(i + 1000003 * channel);
 }
 
 bool allFinite(const juce::AudioBuffer<float>& a)
@@ -46,26 +36,26 @@ int oversamplerLatency()
 
 TEST(SignalChain, PassesAudioUntouchedBeforePrepareAndAfterRelease)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     harness::set(processor, "weight", 1.0f);
     const auto input = makeBuffer(2, 256, noise);
 
     auto buffer = input;
     harness::process(processor, buffer, 256);
-    EXPECT_TRUE(identical(buffer, input)) << "before the first prepare";
+    EXPECT_TRUE(test_signals::sameBits(buffer, input)) << "before the first prepare";
 
     processor.prepareToPlay(48000.0, 256);
     processor.releaseResources();
     buffer = input;
     harness::process(processor, buffer, 256);
-    EXPECT_TRUE(identical(buffer, input)) << "after release";
+    EXPECT_TRUE(test_signals::sameBits(buffer, input)) << "after release";
 }
 
 TEST(SignalChain, ReportsTheOversamplersLatencyAtEveryPrepare)
 {
     const int expected = oversamplerLatency();
     ASSERT_GT(expected, 0);
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     for (double rate : {44100.0, 96000.0, 22050.0, 768000.0})
     {
         processor.setLatencySamples(0);
@@ -78,7 +68,7 @@ TEST(SignalChain, BlockSizeOfZeroOrLessPreparesForSingleFrames)
 {
     for (int block : {0, -5})
     {
-        PyrelleFinish processor(harness::bodyProduct);
+        PyrelleFinish processor(bodySection);
         processor.prepareToPlay(48000.0, block);
         EXPECT_EQ(processor.getChain().getMaxBlock(), 1);
     }
@@ -90,12 +80,12 @@ TEST(SignalChain, LongHostBlocksAreCutIntoChunksWithoutChangingTheSound)
     // audio at other places must give the same bits.
     const auto input = makeBuffer(2, 3000, noise);
     auto reference = input;
-    auto p1 = harness::prepared(harness::fullChain, 48000.0, 64);
+    auto p1 = harness::prepared(fullChainVariant, 48000.0, 64);
     harness::set(*p1, "weight", 0.8f);
     harness::set(*p1, "in", 3.0f);
     p1->prepareToPlay(48000.0, 64);
     harness::process(*p1, reference, 64);
-    EXPECT_FALSE(identical(reference, input));
+    EXPECT_FALSE(test_signals::sameBits(reference, input));
 
     struct Case
     {
@@ -104,20 +94,20 @@ TEST(SignalChain, LongHostBlocksAreCutIntoChunksWithoutChangingTheSound)
     for (const auto& c : {Case{64, 1000}, Case{64, 3000}, Case{0, 700}, Case{512, 37}})
     {
         SCOPED_TRACE(testing::Message() << c.prepared << " / " << c.hostBlock);
-        auto p = harness::prepared(harness::fullChain, 48000.0, c.prepared);
+        auto p = harness::prepared(fullChainVariant, 48000.0, c.prepared);
         harness::set(*p, "weight", 0.8f);
         harness::set(*p, "in", 3.0f);
         p->prepareToPlay(48000.0, c.prepared);
         auto buffer = input;
         harness::process(*p, buffer, c.hostBlock);
-        EXPECT_TRUE(identical(buffer, reference));
+        EXPECT_TRUE(test_signals::sameBits(buffer, reference));
     }
 }
 
 TEST(SignalChain, SmoothersRampOver25MillisecondsOfOversampledFrames)
 {
     // 44.1 kHz runs the sections at 176.4 kHz: 4410 frames, 1102.5 host samples.
-    auto processor = harness::prepared(harness::bodyProduct, 44100.0, 4096);
+    auto processor = harness::prepared(bodySection, 44100.0, 4096);
     harness::set(*processor, "weight", 1.0f);
     const auto& weight = processor->getChain().slotSmoothers[bodySlot];
 
@@ -133,7 +123,7 @@ TEST(SignalChain, SmoothersRampOver25MillisecondsOfOversampledFrames)
 
 TEST(SignalChain, PrepareSnapsSmoothersToTheCurrentSettings)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     harness::set(processor, "in", -6.0f);
     harness::set(processor, "weight", 0.5f);
     harness::set(processor, "ignite", 0.5f);
@@ -151,7 +141,7 @@ TEST(SignalChain, SettledConstantInputFollowsTheBodyLaw)
     for (float c : {0.01f, 0.1f, 0.3f, -0.2f})
     {
         SCOPED_TRACE(c);
-        auto processor = harness::prepared(harness::bodyProduct, 48000.0, 512);
+        auto processor = harness::prepared(bodySection, 48000.0, 512);
         harness::set(*processor, "weight", 1.0f);
         processor->prepareToPlay(48000.0, 512);
         auto buffer = makeBuffer(2, 48000, [c](int, int) { return c; });
@@ -165,7 +155,7 @@ TEST(SignalChain, SettledConstantInputFollowsTheBodyLaw)
 TEST(SignalChain, ZeroAmountsAndUnityGainsLeaveOnlyTheOversamplingFilters)
 {
     const int latency = oversamplerLatency();
-    for (int variant : {harness::fullChain, harness::bodyProduct})
+    for (int variant : {fullChainVariant, bodySection})
     {
         SCOPED_TRACE(variant);
         auto processor = harness::prepared(variant, 48000.0, 512);
@@ -188,7 +178,7 @@ TEST(SignalChain, InputAndOutputGainsStageInDecibels)
                           Case{0.0f, -12.0f, 0.2512f}})
     {
         SCOPED_TRACE(testing::Message() << c.inDb << " dB in, " << c.outDb << " dB out");
-        PyrelleFinish processor(harness::fullChain);
+        PyrelleFinish processor(fullChainVariant);
         harness::set(processor, "in", c.inDb);
         harness::set(processor, "out", c.outDb);
         processor.prepareToPlay(48000.0, 512);
@@ -200,7 +190,7 @@ TEST(SignalChain, InputAndOutputGainsStageInDecibels)
 
 TEST(SignalChain, SwitchedOffSectionRampsDownThenKeepsItsStateFrozen)
 {
-    auto processor = harness::prepared(harness::bodyProduct, 48000.0, 512);
+    auto processor = harness::prepared(bodySection, 48000.0, 512);
     harness::set(*processor, "weight", 1.0f);
     auto buffer = makeBuffer(2, 4800, noise);
     harness::process(*processor, buffer, 512);
@@ -225,8 +215,8 @@ TEST(SignalChain, SwitchedOffSectionRampsDownThenKeepsItsStateFrozen)
 
 TEST(SignalChain, MonoProcessesLikeOneChannelOfStereo)
 {
-    auto mono = harness::prepared(harness::bodyProduct, 48000.0, 512, 1);
-    auto stereo = harness::prepared(harness::bodyProduct, 48000.0, 512, 2);
+    auto mono = harness::prepared(bodySection, 48000.0, 512, 1);
+    auto stereo = harness::prepared(bodySection, 48000.0, 512, 2);
     for (auto* p : {mono.get(), stereo.get()})
     {
         harness::set(*p, "weight", 0.6f);
@@ -244,7 +234,7 @@ TEST(SignalChain, NonFiniteInputSamplesAreSilencedAndTheOutputRecovers)
 {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
-    for (int variant : {harness::bodyProduct, harness::fullChain})
+    for (int variant : {bodySection, fullChainVariant})
     {
         SCOPED_TRACE(variant);
         auto poisoned = harness::prepared(variant);
@@ -266,13 +256,13 @@ TEST(SignalChain, NonFiniteInputSamplesAreSilencedAndTheOutputRecovers)
         harness::process(*poisoned, input, 512);
         harness::process(*clean, expected, 512);
         EXPECT_TRUE(allFinite(input));
-        EXPECT_TRUE(identical(input, expected));
+        EXPECT_TRUE(test_signals::sameBits(input, expected));
     }
 }
 
 TEST(SignalChain, SingleSectionProductRunsNoGainsAndNoLimiter)
 {
-    auto processor = harness::prepared(harness::bodyProduct);
+    auto processor = harness::prepared(bodySection);
     auto buffer = makeBuffer(2, 4800, [](int, int i) { return i % 2 ? 0.99f : -0.99f; });
     harness::process(*processor, buffer, 512);
     EXPECT_EQ(processor->getLimiterReduction(), 0.0f);
@@ -283,7 +273,7 @@ TEST(SignalChain, SingleSectionProductRunsNoGainsAndNoLimiter)
 
 TEST(SignalChain, LimiterReductionIsPublishedWhileTheLimiterIsOn)
 {
-    auto processor = harness::prepared(harness::fullChain);
+    auto processor = harness::prepared(fullChainVariant);
     harness::set(*processor, "in", 12.0f);
     harness::set(*processor, "limiter_enabled", 1.0f);
     harness::set(*processor, "limiter_release", 1.0f);
@@ -303,7 +293,7 @@ TEST(SignalChain, LimiterReductionIsPublishedWhileTheLimiterIsOn)
 
 TEST(SignalChain, LimiterThatRefusesTheRateIsLeftOutUntilTheNextPrepare)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     harness::set(processor, "in", 12.0f);
     harness::set(processor, "limiter_enabled", 1.0f);
     auto loud = [](int, int i) { return 0.9f * std::sin(0.01f * static_cast<float>(i)); };

@@ -54,7 +54,7 @@ juce::MemoryBlock bodyState(const juce::String& params, const juce::String& tag 
 
 TEST(State, BlockIsHeaderLengthXmlAndTerminator)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     harness::set(processor, "weight", 0.25f);
     const auto block = saveState(processor);
 
@@ -144,7 +144,7 @@ TEST(State, BadOrForeignBlocksChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);
-        PyrelleFinish processor(harness::bodyProduct);
+        PyrelleFinish processor(bodySection);
         harness::set(processor, "weight", 0.25f);
         harness::set(processor, "body_enabled", 0.0f);
         const auto before = values(processor);
@@ -153,7 +153,7 @@ TEST(State, BadOrForeignBlocksChangeNothing)
         EXPECT_TRUE(std::isfinite(harness::plain(processor, "weight")));
     }
 
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     EXPECT_NO_THROW(processor.setStateInformation(nullptr, 100));
 }
 
@@ -167,7 +167,7 @@ TEST(State, OutOfRangeValuesClampToTheRange)
     for (const auto& c : {Case{"7", 1.0f}, Case{"-3", 0.0f}, Case{"0.12345", 0.123f}, Case{"junk", 0.0f}})
     {
         SCOPED_TRACE(c.value);
-        PyrelleFinish processor(harness::bodyProduct);
+        PyrelleFinish processor(bodySection);
         harness::set(processor, "weight", 0.5f);
         load(processor, bodyState(juce::String(R"(<PARAM id="weight" value=")") + c.value + "\"/>"));
         EXPECT_NEAR(harness::plain(processor, "weight"), c.weight, 1e-6f);
@@ -176,14 +176,14 @@ TEST(State, OutOfRangeValuesClampToTheRange)
 
 TEST(State, RootTagIsComparedWithoutLetterCase)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     load(processor, bodyState(R"(<PARAM id="weight" value="0.6"/>)", "kqbody"));
     EXPECT_FLOAT_EQ(harness::plain(processor, "weight"), 0.6f);
 }
 
 TEST(State, MissingParameterKeepsItsValueAndIsWrittenNextTime)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     harness::set(processor, "body_enabled", 0.0f);
     load(processor, bodyState(R"(<PARAM id="weight" value="0.4"/>)"));
     EXPECT_FLOAT_EQ(harness::plain(processor, "weight"), 0.4f);
@@ -197,7 +197,7 @@ TEST(State, MissingParameterKeepsItsValueAndIsWrittenNextTime)
 
 TEST(State, UnknownParameterEntriesSurviveAndChangeNothing)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     load(processor,
          bodyState(R"(<PARAM id="weight" value="0.3"/><PARAM id="in" value="6"/><X id="other" value="nan"/>)"));
     EXPECT_FLOAT_EQ(harness::plain(processor, "weight"), 0.3f);
@@ -223,7 +223,7 @@ struct ChangeCounter final : juce::AudioProcessorListener
 
 TEST(Programs, DefaultProgramNotifiesOncePerParameterThatMoves)
 {
-    PyrelleFinish processor(harness::bodyProduct);
+    PyrelleFinish processor(bodySection);
     ChangeCounter counter;
     processor.addListener(&counter);
 
@@ -248,7 +248,7 @@ TEST(Programs, DefaultProgramNotifiesOncePerParameterThatMoves)
 
 TEST(Programs, DefaultProgramResetsTheWholeFullChain)
 {
-    PyrelleFinish processor(harness::fullChain);
+    PyrelleFinish processor(fullChainVariant);
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost(0.33f);
     processor.setCurrentProgram(0);

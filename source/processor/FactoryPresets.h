@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Products.h"
 #include "SectionTable.h"
 
 // The factory presets every product ships, as preset files hosts read on their own (VST3 and
@@ -97,20 +98,20 @@ inline constexpr FactoryPreset density[] = {
 };
 
 template <int N>
-constexpr ProductPresets of(const char* productName, int variant, const FactoryPreset (&presets)[N]) noexcept
+constexpr ProductPresets of(int variant, const FactoryPreset (&presets)[N]) noexcept
 {
-    return {productName, variant, presets, N};
+    return {productRowFor(variant).name, variant, presets, N};
 }
 } // namespace factory_presets
 
 // Every product's presets, in the product table's order.
 inline constexpr ProductPresets productPresets[] = {
-    factory_presets::of("Orvask Telleran Body", bodySection, factory_presets::body),
-    factory_presets::of("Orvask Telleran Tape", tapeSection, factory_presets::tape),
-    factory_presets::of("Orvask Telleran Sheen", sheenSection, factory_presets::sheen),
-    factory_presets::of("Orvask Telleran Attack", attackSection, factory_presets::attack),
-    factory_presets::of("Orvask Telleran Density", densitySection, factory_presets::density),
-    factory_presets::of("Orvask Telleran Zephane Master", fullChainVariant, factory_presets::fullChain),
+    factory_presets::of(bodySection, factory_presets::body),
+    factory_presets::of(tapeSection, factory_presets::tape),
+    factory_presets::of(sheenSection, factory_presets::sheen),
+    factory_presets::of(attackSection, factory_presets::attack),
+    factory_presets::of(densitySection, factory_presets::density),
+    factory_presets::of(fullChainVariant, factory_presets::fullChain),
 };
 
 constexpr const ProductPresets* presetsOfVariant(int variant) noexcept

@@ -1,4 +1,5 @@
 #include "ParameterLayout.h"
+#include "Products.h"
 
 #include "SectionTable.h"
 
@@ -70,7 +71,5 @@ juce::Identifier stateTypeFor(int variant)
 
 juce::String productNameFor(int variant)
 {
-    if (isFullChain(variant))
-        return "Orvask Telleran Zephane Master";
-    return juce::String("Orvask Telleran ") + sectionTable[variant].displayName;
+    return productRowFor(variant).name;
 }

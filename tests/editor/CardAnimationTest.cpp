@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 using Access = EditorTestAccess;
 using card::Face;
 
@@ -126,7 +125,7 @@ TEST(CardPoses, CardShadowAndBentBands)
 // The card frame painted alone, with plain red and blue card faces so each card is easy to see.
 struct CardPainting : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor& editor = *t.editor;
     juce::Rectangle<int> frame = editor.designArea(design::cardFrame);
     juce::Point<int> centre = editor.designArea(design::cardRest).getCentre();
@@ -242,7 +241,7 @@ TEST(CardAnimation, SmallestWindowAndMissingPicturesPaintWithoutError)
 {
     for (const bool withImages : {true, false})
     {
-        EditorUnderTest t(fullChain);
+        EditorUnderTest t(fullChainVariant);
         auto& editor = *t.editor;
         editor.setSize(820, 273);
         if (!withImages)

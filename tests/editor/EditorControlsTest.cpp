@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 constexpr int bodyDial = 2;
 constexpr float pixelsForFullDrag = 250.0f; // the framework slider's default drag extent
 
@@ -53,7 +52,7 @@ void gesture(juce::Component& c, juce::Point<float> from, std::initializer_list<
 
 struct Controls : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor::Dial& dial = t.dial(bodyDial);
     const juce::Point<float> centre{60.0f, 40.0f};
 
@@ -229,7 +228,7 @@ TEST_F(Controls, EveryControlIsAttachedBothWays)
 
 TEST(ControlSetUp, TitlesTooltipsAndWhatEachProductShows)
 {
-    EditorUnderTest full(fullChain);
+    EditorUnderTest full(fullChainVariant);
     for (int k = 0; k < numDials; ++k)
     {
         auto& d = full.dial(k);
@@ -269,11 +268,11 @@ TEST(ControlSetUp, TheLimiterOpensShowingItsStateWithoutAFade)
 {
     for (const bool on : {false, true})
     {
-        PyrelleFinish processor(fullChain);
+        PyrelleFinish processor(fullChainVariant);
         processor.getParameterTree().getParameter("limiter_enabled")->setValueNotifyingHost(on ? 1.0f : 0.0f);
         std::atomic<float> reduction{0.0f};
         ZephaneEditor editor(processor, processor.getParameterTree(), &reduction, &processor.getAnalysisFeed(),
-                             fullChain);
+                             fullChainVariant);
         EXPECT_EQ(EditorTestAccess::limiterSwitch(editor).onLevel, on ? 1.0f : 0.0f);
         EXPECT_EQ(EditorTestAccess::look(editor).limiterGlow, on ? 1.0f : 0.0f);
     }
@@ -285,7 +284,7 @@ TEST(EditorFrame, SizesAndResizeLimits)
     {
         int variant, width, height, minW, minH, maxW, maxH;
         double ratio;
-    } const cases[] = {{fullChain, 1200, 400, 820, 273, 1920, 640, 3.0}, {0, 330, 440, 240, 320, 660, 880, 0.75},
+    } const cases[] = {{fullChainVariant, 1200, 400, 820, 273, 1920, 640, 3.0}, {0, 330, 440, 240, 320, 660, 880, 0.75},
                        {4, 330, 440, 240, 320, 660, 880, 0.75}};
     for (const auto& c : cases)
     {
@@ -309,7 +308,7 @@ TEST(EditorFrame, ResizingRebuildsTheSizedPicturesAndKeepsTheValueTextEmbossed)
     {
         int variant, width, height;
         float fontShare;
-    } const cases[] = {{fullChain, 820, 273, 0.037f}, {fullChain, 1920, 640, 0.037f}, {0, 660, 880, 0.039f},
+    } const cases[] = {{fullChainVariant, 820, 273, 0.037f}, {fullChainVariant, 1920, 640, 0.037f}, {0, 660, 880, 0.039f},
                        {4, 240, 320, 0.039f}};
     for (const auto& c : cases)
     {

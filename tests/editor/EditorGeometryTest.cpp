@@ -1,5 +1,6 @@
 // Where the window puts things: design rectangles in pixels for both layouts, at several sizes.
 #include "editor/EditorGeometry.h"
+#include "processor/SectionTable.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@ namespace
 {
 using juce::Rectangle;
 
-constexpr int fullChain = -1;
 
 struct MappingCase
 {
@@ -18,10 +18,10 @@ struct MappingCase
 };
 
 const MappingCase mappingCases[] = {
-    {"full chain at the design size is the identity", fullChain, 2048, 683, {1210, 403, 94, 94}, {1210, 403, 94, 94}},
-    {"half as wide halves x and width only", fullChain, 1024, 683, {1210, 403, 94, 94}, {605, 403, 47, 94}},
-    {"halves round to even: 12.5 -> 12, 13.5 -> 14", fullChain, 1024, 683, {25, 0, 27, 0}, {12, 0, 14, 0}},
-    {"input dial at 1200 x 400", fullChain, 1200, 400, {94, 446, 88, 105}, {55, 261, 52, 61}},
+    {"full chain at the design size is the identity", fullChainVariant, 2048, 683, {1210, 403, 94, 94}, {1210, 403, 94, 94}},
+    {"half as wide halves x and width only", fullChainVariant, 1024, 683, {1210, 403, 94, 94}, {605, 403, 47, 94}},
+    {"halves round to even: 12.5 -> 12, 13.5 -> 14", fullChainVariant, 1024, 683, {25, 0, 27, 0}, {12, 0, 14, 0}},
+    {"input dial at 1200 x 400", fullChainVariant, 1200, 400, {94, 446, 88, 105}, {55, 261, 52, 61}},
     {"Body plate at 330 x 440: the height decides the scale", 0, 330, 440, {365, 195, 229, 364}, {70, 62, 191, 304}},
     {"another section keeps its offset from the Body plate", 0, 330, 440, {605, 195, 276, 364},
      {270, 62, 230, 304}},
@@ -91,7 +91,7 @@ TEST(Layout, FullChainAtTwoSizes)
     };
     for (const auto& c : cases)
     {
-        const auto layout = geometry::layoutFor(fullChain, c.width, c.height);
+        const auto layout = geometry::layoutFor(fullChainVariant, c.width, c.height);
         SCOPED_TRACE(c.width);
         EXPECT_EQ(layout.dialBounds[0], c.inputDial);
         EXPECT_EQ(layout.dialBounds[2], c.bodyDial);

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 using Access = EditorTestAccess;
 
 juce::Rectangle<int> plateArea(ZephaneEditor& editor, int s)
@@ -34,7 +33,7 @@ void moveFar(EditorUnderTest& t, const char* id)
 
 TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     t.parameter("air").setValueNotifyingHost(0.5f);
     t.tick();
     EXPECT_TRUE(t.feed().active.load());
@@ -54,19 +53,35 @@ TEST(EditorTimer, AHiddenWindowOnlyKeepsItsClockAndStopsTheAnalysis)
     EXPECT_TRUE(t.feed().inputClip.load()) << "a hidden window does not take the clip flag";
     EXPECT_EQ(after.lastTickMs, t.clock);
 
-    // Shown again after a long pause: the first tick moves every animation by one 50 ms step.
+    // Shown again after a long pause: the first tick moves the animations as a tick of 50 ms would,
+    // not by five seconds' worth. A twin window in the same state takes a 50 ms and a 100 ms tick.
+    auto twinStep = [&](double ms) {
+        EditorUnderTest twin(fullChainVariant);
+        twin.parameter("air").setValueNotifyingHost(0.5f);
+        twin.tick();
+        twin.showing = false;
+        twin.publish(0.5f, 0.1f, 0.1f, 0.0f);
+        for (int i = 0; i < 30; ++i)
+            twin.tick();
+        const float start = Access::display(*twin.editor).solarFrame;
+        twin.showing = true;
+        twin.tick(ms);
+        return Access::display(*twin.editor).solarFrame - start;
+    };
     t.showing = true;
     t.tick(5000.0);
     const auto resumed = Access::display(*t.editor);
     EXPECT_TRUE(t.feed().active.load());
-    EXPECT_NEAR(resumed.solarFrame - after.solarFrame, (2.0f * 0.5f + 2.5f) * 0.05f, 0.02f);
+    EXPECT_GT(resumed.solarFrame - after.solarFrame, 0.0f) << "it moves";
+    EXPECT_FLOAT_EQ(resumed.solarFrame - after.solarFrame, twinStep(50.0));
+    EXPECT_FLOAT_EQ(twinStep(100.0), twinStep(50.0)) << "a long tick counts as 50 ms";
     EXPECT_FALSE(t.feed().inputClip.load());
     EXPECT_EQ(resumed.eventLamp, 0.0f) << "a clip flag from before the analysis ran is stale";
 }
 
 TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItAfreshOnTheNextTick)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
         t.parameter(id).setValueNotifyingHost(0.6f);
     t.tick();
@@ -89,7 +104,10 @@ TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItAfreshOnTheNextTick
     const auto d = Access::display(*t.editor);
     for (float v : {d.levelDisplay, d.sheenDrive, d.bodyPulse, d.pulsedLevel, d.badgeFlash, d.eventLamp})
         EXPECT_EQ(v, 0.0f);
-    EXPECT_FLOAT_EQ(d.pulsePhase, 0.9f * 0.016f) << "free-running, not the old window's beat";
+    EditorUnderTest fresh(fullChainVariant);
+    fresh.tick();
+    EXPECT_EQ(d.pulsePhase, Access::display(*fresh.editor).pulsePhase)
+        << "free-running from the start, as a new window's, not the old window's beat";
     for (float v : Access::scope(*t.editor))
         EXPECT_EQ(v, 0.0f);
     EXPECT_FALSE(contains(t.repaints, t.editor->designArea(design::clipLamp)));
@@ -106,7 +124,7 @@ TEST(EditorTimer, ClosingStopsTheAnalysisAndReopeningStartsItAfreshOnTheNextTick
 
 TEST(EditorTimer, SettledAndSilentOnlyTheTurningScenesRepaint)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
         t.parameter(id).setValueNotifyingHost(0.6f);
     t.settle(100);
@@ -171,7 +189,7 @@ TEST(EditorTimer, ASingleSectionProductRepaintsOnlyItsOwnSection)
 
 TEST(EditorTimer, LevelsCountOnlyWhileTheFeedIsFresh)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     t.publish(0.5f);
     float previous = 0.0f;
     for (int i = 0; i < 8; ++i) // the tick that sees the update, then up to 112 ms after it
@@ -190,37 +208,54 @@ TEST(EditorTimer, LevelsCountOnlyWhileTheFeedIsFresh)
 
 TEST(EditorTimer, PulseFreeRunsAtTheTempoAndSnapsToTheHostsBeat)
 {
-    struct Case
-    {
-        float bpm, advancePerTick;
-    } const cases[] = {{600.0f, 5.0f * 0.016f}, {6.0f, 0.25f * 0.016f}, {0.0f, 0.9f * 0.016f}};
-    for (const auto& c : cases)
-    {
-        EditorUnderTest t(fullChain);
-        t.feed().tempoBpm.store(c.bpm);
-        t.tick();
-        const float start = Access::display(*t.editor).pulsePhase;
-        t.tick();
-        EXPECT_NEAR(Access::display(*t.editor).pulsePhase - start, c.advancePerTick, 1e-5f) << c.bpm;
-    }
+    constexpr double tickMs = 16.0;
+    // How far the pulse's phase moves over one second of ticks at `bpm` (0: no tempo known).
+    auto cyclesPerSecond = [&](float bpm) {
+        EditorUnderTest t(fullChainVariant);
+        t.feed().tempoBpm.store(bpm);
+        t.tick(tickMs);
+        float moved = 0.0f, previous = Access::display(*t.editor).pulsePhase;
+        for (int i = 0; i < 125; ++i) // 2 s
+        {
+            t.tick(tickMs);
+            const float phase = Access::display(*t.editor).pulsePhase;
+            moved += std::fmod(phase - previous + 1.0f, 1.0f);
+            previous = phase;
+        }
+        return moved / 2.0f;
+    };
+    // Within the range of musical tempos the pulse follows the beat: one cycle per beat.
+    for (float bpm : {60.0f, 90.0f, 120.0f, 174.0f})
+        EXPECT_NEAR(cyclesPerSecond(bpm), bpm / 60.0f, 1e-3f) << bpm;
+    // Beyond it, the pulse neither flickers nor stops: faster or slower than at the range's ends,
+    // but never at the tempo itself.
+    EXPECT_GT(cyclesPerSecond(600.0f), cyclesPerSecond(174.0f));
+    EXPECT_LT(cyclesPerSecond(600.0f), 600.0f / 60.0f);
+    EXPECT_LT(cyclesPerSecond(6.0f), cyclesPerSecond(60.0f));
+    EXPECT_GT(cyclesPerSecond(6.0f), 6.0f / 60.0f);
+    // With no tempo it still beats, as at a moderate tempo.
+    EXPECT_GT(cyclesPerSecond(0.0f), cyclesPerSecond(6.0f));
+    EXPECT_LT(cyclesPerSecond(0.0f), cyclesPerSecond(120.0f));
 
-    EditorUnderTest t(fullChain);
+    // The host's beat, when it comes with the data, sets the phase; between data it runs on.
+    EditorUnderTest t(fullChainVariant);
     t.feed().tempoBpm.store(120.0f);
+    const float perTick = static_cast<float>(tickMs / 500.0); // a beat lasts 500 ms at 120 bpm
     t.publish(0.1f, 0, 0, 0, 0.3f);
-    t.tick();
+    t.tick(tickMs);
     EXPECT_EQ(Access::display(*t.editor).pulsePhase, 0.3f) << "new data with a phase snaps, no advance";
-    t.tick();
-    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * 0.016f, 1e-5f);
+    t.tick(tickMs);
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + perTick, 1e-5f);
     t.publish(0.1f, 0, 0, 0, -1.0f); // host stopped: new data without a phase keeps running
-    t.tick();
-    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 4.0f * 0.016f, 1e-5f);
-    t.tick(2000.0); // a stall moves it by 50 ms only
-    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * (0.032f + 0.05f), 1e-5f);
+    t.tick(tickMs);
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * perTick, 1e-5f);
+    t.tick(2000.0); // a stall moves it as a 50 ms tick would, a tenth of a beat here
+    EXPECT_NEAR(Access::display(*t.editor).pulsePhase, 0.3f + 2.0f * perTick + 50.0f / 500.0f, 1e-5f);
 }
 
 TEST(EditorTimer, ClipLampLightsFor180msAndFurtherClipsExtendIt)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     const auto lamp = t.editor->designArea(design::clipLamp);
     t.tick(); // the window opens; the analysis runs from here on
     t.feed().inputClip.store(true);
@@ -245,7 +280,7 @@ TEST(EditorTimer, ClipLampLightsFor180msAndFurtherClipsExtendIt)
 
 TEST(EditorTimer, CardRepaintsOnlyInItsFlipWindows)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     const auto card = t.editor->designArea(design::cardFrame);
     t.tick();
     const double start = Access::display(*t.editor).cardCycleStartMs;
@@ -274,7 +309,7 @@ TEST(EditorTimer, MeterFollowsTheLimiterWithADeadBand)
 {
     for (const bool limiterOn : {true, false})
     {
-        EditorUnderTest t(fullChain);
+        EditorUnderTest t(fullChainVariant);
         t.parameter("limiter_enabled").setValueNotifyingHost(limiterOn ? 1.0f : 0.0f);
         for (int i = 0; i < 60; ++i)
             t.tick();
@@ -313,7 +348,7 @@ TEST(EditorTimer, ScopeIsCopiedOnlyWhereTheAttackSceneShowsIt)
     {
         int variant;
         bool copies;
-    } const cases[] = {{fullChain, true}, {3, true}, {0, false}, {2, false}};
+    } const cases[] = {{fullChainVariant, true}, {3, true}, {0, false}, {2, false}};
     for (const auto& c : cases)
     {
         EditorUnderTest t(c.variant);
@@ -331,7 +366,7 @@ TEST(EditorTimer, ScopeIsCopiedOnlyWhereTheAttackSceneShowsIt)
 
 TEST(EditorTimer, HostileFeedValuesNeverReachTheDisplayAsNonFinite)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     for (const char* id : {"weight", "heat", "air", "punch", "ignite"})
         t.parameter(id).setValueNotifyingHost(1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -360,7 +395,7 @@ TEST(EditorTimer, HostileFeedValuesNeverReachTheDisplayAsNonFinite)
 
 TEST(EditorTimer, SwitchingASectionFadesItsWholePlate)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     auto& dial = t.dial(dialOfSection(1));
     const auto plate = plateArea(*t.editor, 1);
     t.repaints.clear();
@@ -428,7 +463,7 @@ TEST(EditorTimer, ControlsAndTheBadgeGlideAndRepaintWhereTheyAre)
     };
     for (const auto& c : cases)
     {
-        Test t(fullChain);
+        Test t(fullChainVariant);
         c.start(t);
         const float from = c.value(t), to = c.target(t);
         ASSERT_GT(std::abs(to - from), 0.05f) << c.what;
@@ -447,7 +482,7 @@ TEST(EditorTimer, ControlsAndTheBadgeGlideAndRepaintWhereTheyAre)
 TEST(EditorTimer, DensityKeepsTurningHoweverLongItHasTurned)
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     t.parameter("density_enabled").setValueNotifyingHost(1.0f);
     t.parameter("ignite").setValueNotifyingHost(0.6f);
     for (int i = 0; i < 30; ++i)
@@ -484,7 +519,7 @@ TEST(EditorTimer, DensityKeepsTurningHoweverLongItHasTurned)
 TEST(EditorTimer, TheSameClockGivesTheSameBlinksInEveryWindow)
 {
     auto blinksOver30Seconds = [] {
-        EditorUnderTest t(fullChain);
+        EditorUnderTest t(fullChainVariant);
         std::vector<float> blinks;
         for (int i = 0; i < 1875; ++i)
         {

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 
 // Paints `areas` of the editor over `canvas`, as a host's repaint of those areas does.
 void paintAreas(ZephaneEditor& editor, juce::Image& canvas, const juce::RectangleList<int>& areas)
@@ -110,15 +109,15 @@ TEST_P(IncrementalRepaint, WhatIsNotRepaintedLooksAsAFreshPaint)
 }
 
 const Scenario scenarios[] = {
-    {"FullChainBusy", fullChain,
+    {"FullChainBusy", fullChainVariant,
      {{"weight", 0.7f}, {"heat", 0.7f}, {"air", 0.7f}, {"punch", 0.7f}, {"ignite", 0.7f}, {"limiter_enabled", 1.0f}},
      {}},
     // Sections at amount 0 and the limiter off: music moves nothing they show.
-    {"FullChainIdleSectionsAndLimiterOff", fullChain,
+    {"FullChainIdleSectionsAndLimiterOff", fullChainVariant,
      {{"weight", 0.0f}, {"heat", 0.0f}, {"air", 0.0f}, {"punch", 0.0f}, {"ignite", 0.0f}, {"limiter_enabled", 0.0f}},
      {}},
     // Host automation switching sections, moving amounts and the limiter while music plays.
-    {"FullChainAutomated", fullChain,
+    {"FullChainAutomated", fullChainVariant,
      {{"weight", 0.5f}, {"heat", 0.4f}, {"limiter_enabled", 1.0f}},
      [](EditorUnderTest& t, int n) {
          if (n == 10)

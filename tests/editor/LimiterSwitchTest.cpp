@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 using Access = EditorTestAccess;
 
 TEST(ControlGeometry, SwitchFaceSinksWhileHeldAndAfterAClick)
@@ -59,7 +58,7 @@ TEST(ControlGeometry, SwitchFaceSinksWhileHeldAndAfterAClick)
 // The switch painted on its own, large enough that the face, the lamp and the word have whole pixels.
 struct LimiterSwitchPainting : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor::LimiterSwitch& button = Access::limiterSwitch(*t.editor);
     controls::SwitchGeometry s;
 
@@ -149,7 +148,7 @@ TEST_F(LimiterSwitchPainting, HoverThickensTheRim)
 
 TEST(LimiterSwitch, TinyButtonsPaintWithoutError)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     auto& button = Access::limiterSwitch(*t.editor);
     for (const auto size : {juce::Point<int>{1, 1}, {0, 0}, {2, 1}})
         for (const bool down : {false, true})

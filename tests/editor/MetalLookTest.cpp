@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 using Access = EditorTestAccess;
 
 TEST(ControlGeometry, KnobShrinksAndSinksWhenPressed)
@@ -82,7 +81,7 @@ TEST(ControlGeometry, FaderSlotScaleAndCap)
 // A section dial painted on its own, with its knob picture and value text.
 struct MetalLookKnob : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor::Dial& dial = Access::dial(*t.editor, dialOfSection(0));
     juce::Rectangle<float> knob = dial.knobArea;
 
@@ -150,7 +149,7 @@ TEST_F(MetalLookKnob, ABypassedKnobIsWashedGrey)
 // A fader painted on its own, its cap where the smoothed value is rather than the slider's value.
 struct MetalLookFader : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor::Fader& fader = Access::fader(*t.editor, 0);
     ZephaneEditor::MetalLook& look = Access::look(*t.editor);
 
@@ -262,7 +261,7 @@ TEST_F(MetalLookLabel, WithThePropertyOnlyEmbossedTextIsDrawn)
 
 TEST(MetalLook, DegenerateSizesAndMissingPicturesPaintWithoutError)
 {
-    for (const int variant : {fullChain, 3})
+    for (const int variant : {fullChainVariant, 3})
         for (const bool emptyKnobs : {false, true})
         {
             EditorUnderTest t(variant);

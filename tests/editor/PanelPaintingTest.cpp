@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 using Access = EditorTestAccess;
 
 juce::Image paintRegion(ZephaneEditor& editor, void (*step)(ZephaneEditor&, juce::Graphics&))
@@ -54,7 +53,7 @@ TEST(MeterGeometry, LitLedsAndColumnPositions)
 
 struct LedMeter : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
 
     juce::Image meterAt(float level, float on)
     {
@@ -101,7 +100,7 @@ TEST_F(LedMeter, NothingLightsWhileTheLimiterIsOff)
 
 TEST(MakerBadge, ClipLampTurnsRedAndTheBadgeLampBlinks)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     auto state = Access::state(*t.editor);
     const auto lamp = t.editor->designArea(design::clipLamp).getCentre();
     const auto badgeLamp = t.editor->designArea(design::badgeLamp).getCentre();
@@ -124,7 +123,7 @@ TEST(MakerBadge, ClipLampTurnsRedAndTheBadgeLampBlinks)
 
 TEST(SectionPlates, ABypassedPlateDarkens)
 {
-    EditorUnderTest t(fullChain);
+    EditorUnderTest t(fullChainVariant);
     auto& tape = Access::dial(*t.editor, dialOfSection(1));
     const auto plate = t.editor->designArea(design::plateX[1], design::plateY, design::plateWidth[1],
                                             design::plateHeight);
@@ -142,7 +141,7 @@ TEST(SectionPlates, ABypassedPlateDarkens)
 
 TEST(PanelPainting, DegenerateSizesAndMissingPicturesPaintWithoutError)
 {
-    for (int variant : {fullChain, 0, 1, 2, 3, 4})
+    for (int variant : {fullChainVariant, 0, 1, 2, 3, 4})
         for (const bool withImages : {true, false})
         {
             EditorUnderTest t(variant);

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int fullChain = -1;
 constexpr int bodyScene = 0, tapeScene = 1, sheenScene = 2, attackScene = 3, densityScene = 4;
 using Access = EditorTestAccess;
 
@@ -122,7 +121,7 @@ bool isBlank(const juce::Image& image)
 // Scenes painted one at a time into a transparent picture of the full-chain window.
 struct ScenePainting : testing::Test
 {
-    EditorUnderTest t{fullChain};
+    EditorUnderTest t{fullChainVariant};
     ZephaneEditor& editor = *t.editor;
 
     ScenePainting()
@@ -291,7 +290,7 @@ TEST(SectionScenes, DegenerateSizesStatesAndMissingPicturesPaintWithoutError)
     struct Product
     {
         int variant, width, height;
-    } const products[] = {{fullChain, 820, 273},  {bodyScene, 240, 320},   {tapeScene, 240, 320},
+    } const products[] = {{fullChainVariant, 820, 273},  {bodyScene, 240, 320},   {tapeScene, 240, 320},
                           {sheenScene, 240, 320}, {attackScene, 240, 320}, {densityScene, 240, 320}};
     for (const auto& product : products)
         for (const bool withImages : {true, false})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductBundles.h"
+#include "processor/Products.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,42 +37,42 @@ inline float body(float c)
 inline const std::vector<Product>& products()
 {
     static const std::vector<Product> table{
-        {"Orvask Telleran Body",
+        {productRowFor(0).name,
          0,
          "KqBody",
          {{"weight", "Body", "0.000"}, {"body_enabled", "Body Enabled", "On"}},
          "weight",
          0.1f,
          body(0.1f)},
-        {"Orvask Telleran Tape",
+        {productRowFor(1).name,
          1,
          "KqTape",
          {{"heat", "Tape", "0.000"}, {"tape_enabled", "Tape Enabled", "On"}},
          "heat",
          0.5f,
          0.83243f * std::tanh(1.85f * 0.5f)},
-        {"Orvask Telleran Sheen",
+        {productRowFor(2).name,
          2,
          "KqSheen",
          {{"air", "Sheen", "0.000"}, {"sheen_enabled", "Sheen Enabled", "On"}},
          "air",
          0.2f,
          0.184f},
-        {"Orvask Telleran Attack",
+        {productRowFor(3).name,
          3,
          "KqAttack",
          {{"punch", "Attack", "0.000"}, {"attack_enabled", "Attack Enabled", "On"}},
          "punch",
          0.1f,
          0.1016f * std::pow(10.0f, -1.15f / 20.0f)},
-        {"Orvask Telleran Density",
+        {productRowFor(4).name,
          4,
          "KqDensity",
          {{"ignite", "Density", "0.000"}, {"density_enabled", "Density Enabled", "On"}},
          "ignite",
          1e-4f,
          1.80612e-4f},
-        {"Orvask Telleran Zephane Master",
+        {productRowFor(-1).name,
          -1,
          "PyrelleFinish",
          {{"in", "Input (dB)", "0.000"},

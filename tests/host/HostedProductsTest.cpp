@@ -7,6 +7,10 @@
 
 #include <set>
 
+#if TELLERAN_HOST_TESTS_LV2
+#include <lilv/lilv.h>
+#endif
+
 namespace
 {
 using hosted::Product;
@@ -223,6 +227,67 @@ TEST_P(HostedProduct, Lv2DescriptionIsReadableAndListsTheSameParameters)
     for (const auto& p : product().parameters)
         expected.add(p.name);
     EXPECT_EQ(labels, expected) << labels.joinIntoString(", ");
+}
+
+// What an LV2 host's browser reads of a product through lilv: who made it (with no link where the
+// maker gives none), what kind of plug-in it is, and each parameter's default as the product has it.
+TEST_P(HostedProduct, Lv2DescriptionSaysWhoMadeItWhatItIsAndItsDefaults)
+{
+    // In the product table's order; each the narrowest LV2 class that fits (cmake/Products.cmake).
+    static const char* const classes[] = {"EQPlugin",        "WaveshaperPlugin", "EQPlugin",
+                                          "EnvelopePlugin",  "CompressorPlugin", "DynamicsPlugin"};
+    const juce::File lv2Bundle(productLv2Bundles[GetParam()]);
+
+    // The LV2 specification's bundles (the class hierarchy) and this product's bundle alone.
+    auto* world = lilv_world_new();
+    const auto path = "/usr/lib/lv2:" + lv2Bundle.getParentDirectory().getFullPathName();
+    auto* pathNode = lilv_new_string(world, path.toRawUTF8());
+    lilv_world_set_option(world, LILV_OPTION_LV2_PATH, pathNode);
+    lilv_world_load_all(world);
+    auto* uri = lilv_new_uri(world, productLv2Uris[GetParam()]);
+    const auto* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+    ASSERT_NE(plugin, nullptr) << productLv2Uris[GetParam()];
+
+    const juce::String classUri = lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin)));
+    EXPECT_EQ(classUri, juce::String("http://lv2plug.in/ns/lv2core#") + classes[GetParam()]);
+    auto* author = lilv_plugin_get_author_name(plugin);
+    auto* email = lilv_plugin_get_author_email(plugin);
+    auto* homepage = lilv_plugin_get_author_homepage(plugin);
+    ASSERT_NE(author, nullptr);
+    EXPECT_STREQ(lilv_node_as_string(author), "Orvask");
+    EXPECT_EQ(email, nullptr) << lilv_node_as_string(email);
+    EXPECT_EQ(homepage, nullptr) << lilv_node_as_string(homepage);
+
+    // The parameters a host may set, as the plug-in lists them.
+    auto* writable = lilv_new_uri(world, "http://lv2plug.in/ns/ext/patch#writable");
+    auto* label = lilv_new_uri(world, "http://www.w3.org/2000/01/rdf-schema#label");
+    auto* defaultValue = lilv_new_uri(world, "http://lv2plug.in/ns/lv2core#default");
+    auto* parameters = lilv_plugin_get_value(plugin, writable);
+    int checked = 0;
+    LILV_FOREACH(nodes, i, parameters)
+    {
+        const auto* parameter = lilv_nodes_get(parameters, i);
+        auto* name = lilv_world_get(world, parameter, label, nullptr);
+        auto* value = lilv_world_get(world, parameter, defaultValue, nullptr);
+        ASSERT_TRUE(name != nullptr && value != nullptr);
+        for (const auto& expected : product().parameters)
+            if (juce::String(lilv_node_as_string(name)) == expected.name)
+            {
+                const juce::String text(expected.defaultText);
+                const float plain = text == "On" ? 1.0f : text == "Off" ? 0.0f : text.getFloatValue();
+                EXPECT_EQ(lilv_node_as_float(value), plain) << expected.name << " reads "
+                                                           << lilv_node_as_string(value);
+                ++checked;
+            }
+        lilv_node_free(name);
+        lilv_node_free(value);
+    }
+    EXPECT_EQ(checked, static_cast<int>(product().parameters.size()));
+
+    lilv_nodes_free(parameters);
+    for (auto* node : {author, email, homepage, writable, label, defaultValue, uri, pathNode})
+        lilv_node_free(node);
+    lilv_world_free(world);
 }
 #endif
 

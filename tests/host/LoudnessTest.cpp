@@ -1,5 +1,6 @@
 // The renderer's loudness meter on signals whose readings the standards give.
 #include "LoudnessMeter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,11 @@ namespace
 // A 1 kHz sine at `dbfs`, in every channel or in `onlyChannel` alone.
 juce::AudioBuffer<float> sine(int channels, double rate, double seconds, double dbfs, int onlyChannel = -1)
 {
-    juce::AudioBuffer<float> audio(channels, static_cast<int>(rate * seconds));
-    audio.clear();
-    const double amplitude = std::pow(10.0, dbfs / 20.0);
+    auto audio = test_signals::sine(channels, static_cast<int>(rate * seconds), 1000.0, rate,
+                                    static_cast<float>(std::pow(10.0, dbfs / 20.0)));
     for (int c = 0; c < channels; ++c)
-        if (onlyChannel < 0 || c == onlyChannel)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                audio.setSample(
-                    c, i,
-                    static_cast<float>(amplitude *
-                                       std::sin(2000.0 * juce::MathConstants<double>::pi * i / rate)));
+        if (onlyChannel >= 0 && c != onlyChannel)
+            audio.clear(c, 0, audio.getNumSamples());
     return audio;
 }
 

@@ -1,5 +1,6 @@
 // The renderer as a user runs it: exit codes, messages and the files it writes.
 #include "HostedProducts.h"
+#include "support/TestSignals.h"
 #include "LoudnessMeter.h"
 #include "host/PluginHost.h"
 
@@ -145,18 +146,16 @@ juce::AudioBuffer<float> renderInOnePass(const juce::File& product, const juce::
 testing::AssertionResult sameBits(const juce::AudioBuffer<float>& actual,
                                   const juce::AudioBuffer<float>& expected)
 {
-    if (actual.getNumChannels() != expected.getNumChannels() ||
-        actual.getNumSamples() != expected.getNumSamples())
+    const auto difference = test_signals::firstDifference(actual, expected);
+    if (difference.none())
+        return testing::AssertionSuccess();
+    if (difference.channel < 0)
         return testing::AssertionFailure()
                << actual.getNumChannels() << " x " << actual.getNumSamples() << " samples, expected "
                << expected.getNumChannels() << " x " << expected.getNumSamples();
-    for (int c = 0; c < actual.getNumChannels(); ++c)
-        for (int i = 0; i < actual.getNumSamples(); ++i)
-            if (std::memcmp(actual.getReadPointer(c, i), expected.getReadPointer(c, i), sizeof(float)) != 0)
-                return testing::AssertionFailure()
-                       << "channel " << c << " sample " << i << ": " << actual.getSample(c, i)
-                       << ", expected " << expected.getSample(c, i);
-    return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "channel " << difference.channel << " sample " << difference.sample << ": "
+                                       << actual.getSample(difference.channel, difference.sample) << ", expected "
+                                       << expected.getSample(difference.channel, difference.sample);
 }
 
 juce::StringArray withSettings(juce::StringArray arguments, const juce::StringArray& settings)

@@ -8,9 +8,6 @@
 // Small helpers for driving the processor the way a host does, without a host.
 namespace harness
 {
-inline constexpr int fullChain = -1;
-inline constexpr int bodyProduct = 0;
-
 inline juce::RangedAudioParameter& parameter(PyrelleFinish& processor, const char* id)
 {
     auto* p = processor.getParameterTree().getParameter(id);

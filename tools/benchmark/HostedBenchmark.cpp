@@ -1,7 +1,7 @@
 // The figures a DAW sees: each built bundle loaded through the framework's VST3 hosting, white
 // noise at 48 kHz stereo in 512-sample blocks, its amounts at 0.7 (the full chain with its limiter
 // on). Next to the in-process figures, the difference is the wrapper's cost.
-#include "BenchmarkBundles.h"
+#include "ProductBundles.h"
 #include "host/PluginHost.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +56,7 @@ void registerHostedBenchmarks()
 {
     static std::vector<std::string> bundles;
     const auto folder = juce::SystemStats::getEnvironmentVariable("TELLERAN_BENCHMARK_BUNDLES", {});
-    for (const char* bundle : benchmarkBundles)
+    for (const char* bundle : productBundles)
         bundles.push_back(folder.isEmpty() ? bundle
                                            : juce::File(folder).getChildFile(juce::File(bundle).getFileName())
                                                  .getFullPathName()

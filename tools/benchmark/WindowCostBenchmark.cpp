@@ -2,7 +2,7 @@
 // (the first opening in a process is one of the figures), hosting a built bundle with music
 // playing in real time and its window on the display. Needs an X display; the other benchmarks
 // do not. `--benchmark_filter=Window` runs only these.
-#include "BenchmarkBundles.h"
+#include "ProductBundles.h"
 #include "WindowCostLine.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +56,7 @@ std::vector<Measured>& measuredCases()
 juce::File bundleOf(const char* product)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable("TELLERAN_BENCHMARK_BUNDLES", {});
-    for (const char* bundle : benchmarkBundles)
+    for (const char* bundle : productBundles)
     {
         const juce::File built(bundle);
         if (built.getFileNameWithoutExtension().endsWith(product))

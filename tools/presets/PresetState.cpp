@@ -2,18 +2,6 @@
 
 #include "processor/PyrelleFinish.h"
 
-namespace
-{
-juce::RangedAudioParameter* findById(juce::AudioProcessor& processor, const char* id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            if (ranged->getParameterID() == id)
-                return ranged;
-    return nullptr;
-}
-} // namespace
-
 bool factoryPresetState(int variant, const FactoryPreset& preset, juce::MemoryBlock& state, juce::String& error)
 {
     PyrelleFinish processor(variant);
@@ -23,7 +11,7 @@ bool factoryPresetState(int variant, const FactoryPreset& preset, juce::MemoryBl
     {
         if (value.parameterId == nullptr)
             continue;
-        auto* parameter = findById(processor, value.parameterId);
+        auto* parameter = processor.getParameterTree().getParameter(value.parameterId);
         if (parameter == nullptr)
             return (error = what + value.parameterId + "', which " + processor.getName() + " does not have"), false;
 

@@ -3,6 +3,7 @@
 #include "LoudnessMatch.h"
 #include "Progress.h"
 #include "StreamingRender.h"
+#include "WavOutput.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -74,21 +75,6 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce
     if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
         return (error = "unsupported audio length: " + file.getFullPathName()), nullptr;
     return reader;
-}
-
-std::unique_ptr<juce::AudioFormatWriter> openWav(const juce::File& file,
-                                                 const juce::AudioFormatReader& format)
-{
-    file.getParentDirectory().createDirectory();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), format.sampleRate, format.numChannels, 32, {}, 0));
-    if (writer != nullptr)
-        stream.release(); // the writer owns it now
-    return writer;
 }
 
 // On the job's worker: the render, then with matching the second pass over the unscaled render.
@@ -243,7 +229,7 @@ private:
                    exitFailure;
 
         job.target = std::make_unique<juce::TemporaryFile>(job.output);
-        job.writer = openWav(job.target->getFile(), *job.reader);
+        job.writer = wav_output::open(job.target->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
         if (job.writer == nullptr)
             return (error = "cannot write " + job.output.getFullPathName()), exitFailure;
 
@@ -257,7 +243,7 @@ private:
         {
             job.unscaled =
                 std::make_unique<juce::TemporaryFile>(job.output, juce::TemporaryFile::useHiddenFile);
-            job.unscaledWriter = openWav(job.unscaled->getFile(), *job.reader);
+            job.unscaledWriter = wav_output::open(job.unscaled->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
             if (job.unscaledWriter == nullptr)
                 return (error = "cannot write beside " + job.output.getFullPathName()), exitFailure;
             if (loudness.report != ReportFormat::none)

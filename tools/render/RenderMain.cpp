@@ -1,6 +1,7 @@
 // Renders audio through one of our plug-in bundles, loaded the way a DAW loads it.
 #include "DemoSignal.h"
 #include "RenderBatch.h"
+#include "WavOutput.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -168,25 +169,6 @@ void listParameters(juce::AudioProcessor& processor)
                   << " (default " << parameter->getText(parameter->getDefaultValue(), 64) << ")" << std::endl;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, juce::String& error)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return (error = "cannot write " + file.getFullPathName()), false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
-    if (writer == nullptr)
-        return (error = "cannot write " + file.getFullPathName()), false;
-    stream.release(); // the writer owns it now
-    if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
-        return (error = "cannot write " + file.getFullPathName()), false;
-    return true;
-}
-
 int run(const Options& options)
 {
     juce::String error;
@@ -232,7 +214,7 @@ int run(const Options& options)
         const auto before = after.getSiblingFile("demo-before.wav");
         if (before == after)
             return fail("the output would overwrite the input: " + after.getFullPathName(), exitUsage);
-        if (!writeWav(before, makeDemoSignal(options.rate, options.seconds), options.rate, error))
+        if (!wav_output::write(before, makeDemoSignal(options.rate, options.seconds), options.rate, error))
             return fail(error);
         requests.push_back({before, after, before});
     }

@@ -4,29 +4,6 @@
 
 namespace validate
 {
-juce::AudioBuffer<float> noise(int channels, int length, float peak, juce::int64 seed)
-{
-    juce::AudioBuffer<float> audio(channels, length);
-    juce::Random random(seed);
-    for (int c = 0; c < channels; ++c)
-        for (int n = 0; n < length; ++n)
-            audio.setSample(c, n, peak * (2.0f * random.nextFloat() - 1.0f));
-    return audio;
-}
-
-juce::AudioBuffer<float> sine(int channels, int length, double frequency, double rate, float peak)
-{
-    juce::AudioBuffer<float> audio(channels, length);
-    for (int n = 0; n < length; ++n)
-    {
-        const auto value =
-            peak * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * frequency * n / rate));
-        for (int c = 0; c < channels; ++c)
-            audio.setSample(c, n, value);
-    }
-    return audio;
-}
-
 juce::String SampleScan::describe() const
 {
     juce::String text;
@@ -60,17 +37,6 @@ SampleScan scan(const juce::AudioBuffer<float>& audio, int start, int length)
         }
     }
     return result;
-}
-
-bool bitIdentical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
-                        sizeof(float) * static_cast<size_t>(a.getNumSamples())) != 0)
-            return false;
-    return true;
 }
 
 float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

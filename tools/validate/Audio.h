@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSignals.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -8,8 +10,9 @@
 // Signals, block-wise processing and sample inspection shared by the checks.
 namespace validate
 {
-juce::AudioBuffer<float> noise(int channels, int length, float peak, juce::int64 seed);
-juce::AudioBuffer<float> sine(int channels, int length, double frequency, double rate, float peak);
+using test_signals::noise;
+using test_signals::sine;
+using test_signals::sameBits;
 
 // A sample a host can rely on: exactly zero or a normal float (no denormal, no infinity, no NaN).
 inline bool isClean(float x)
@@ -29,7 +32,6 @@ struct SampleScan
 };
 
 SampleScan scan(const juce::AudioBuffer<float>& audio, int start = 0, int length = -1);
-bool bitIdentical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
 // Runs `audio` through the processor in place, in blocks whose sizes `nextBlock` gives, each

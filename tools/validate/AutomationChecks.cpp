@@ -9,7 +9,6 @@ namespace validate
 {
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int automationBlock = 32;
 
 // A new value for every parameter: the ends of the range as often as anything in between, and

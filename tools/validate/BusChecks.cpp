@@ -73,7 +73,7 @@ public:
         // Each channel runs the same chain, so mono and either stereo channel must agree.
         juce::AudioBuffer<float> left(1, stereoOut.getNumSamples());
         left.copyFrom(0, 0, stereoOut, 0, 0, stereoOut.getNumSamples());
-        findings.expect(bitIdentical(monoOut, left), "mono differs from stereo's left channel by up to " +
+        findings.expect(sameBits(monoOut, left), "mono differs from stereo's left channel by up to " +
                                                          juce::String(largestDifference(monoOut, left)));
 
         // Nothing crosses from one channel to the other.
@@ -165,7 +165,7 @@ public:
                 juce::AudioBuffer<float> first(own, wide.getNumSamples());
                 for (int c = 0; c < own; ++c)
                     first.copyFrom(c, 0, wide, c, 0, wide.getNumSamples());
-                findings.expect(bitIdentical(first, reference),
+                findings.expect(sameBits(first, reference),
                                 where + "the layout's channels come out differently");
             }
         }

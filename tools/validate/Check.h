@@ -30,6 +30,13 @@ struct Outcome
     juce::String detail;
 };
 
+// The rate and block size instances are loaded at (Context::load) and most checks run them at.
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// Lets the message thread deliver what is posted to it for `ms` milliseconds (window, timers).
+void pumpMessages(int ms);
+
 // What a check gets to work with: the options and a way to load fresh instances of the bundle.
 class Context
 {

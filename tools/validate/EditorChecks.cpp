@@ -20,11 +20,6 @@ struct SizeLimits
 constexpr SizeLimits wideLimits{820, 273, 1920, 640};
 constexpr SizeLimits tallLimits{240, 320, 660, 880};
 
-void pump(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
 // Processes noise on its own thread until destroyed, as a host's audio callback does.
 class AudioRunning
 {
@@ -106,7 +101,7 @@ public:
                     findings.fail("the window did not open, time " + juce::String(i + 1));
                     break;
                 }
-                pump(i % 10 == 0 ? 60 : 15); // now and then long enough for several timer ticks
+                pumpMessages(i % 10 == 0 ? 60 : 15); // now and then long enough for several timer ticks
                 window.reset();
                 findings.expect(instance.getActiveEditor() == nullptr,
                                 "the window is still registered after closing");
@@ -131,7 +126,7 @@ public:
         auto window = plugin_host::openWindow(instance);
         if (window == nullptr)
             return {Outcome::Status::fail, "the window did not open"};
-        pump(50);
+        pumpMessages(50);
 
         const bool wide = window->getWidth() > window->getHeight();
         const auto& limits = wide ? wideLimits : tallLimits;
@@ -152,7 +147,7 @@ public:
         {
             noteStep("resizing to " + juce::String(ask.w) + "x" + juce::String(ask.h));
             window->setSize(ask.w, ask.h);
-            pump(5);
+            pumpMessages(5);
             const int w = window->getWidth(), h = window->getHeight();
             // A side of a ratio that does not divide evenly may round either way.
             findings.expect(std::abs(w - ask.expectW) <= 1 && std::abs(h - ask.expectH) <= 1,
@@ -179,14 +174,14 @@ public:
         auto window = plugin_host::openWindow(instance);
         if (window == nullptr)
             return {Outcome::Status::fail, "the window did not open before the first prepare"};
-        pump(100);
+        pumpMessages(100);
 
         noteStep("preparing and processing with the window open");
         setBusySettings(instance);
         prepare(instance, 48000.0, 512, true);
         auto audio = noise(2, 24000, 0.5f, 16);
         processInBlocks(instance, audio, 512);
-        pump(100);
+        pumpMessages(100);
         findings.expect(scan(audio).clean(), scan(audio).describe());
         window.reset();
         instance.releaseResources();

@@ -115,7 +115,7 @@ public:
             auto audio = input;
             processInBlocks(*instance, audio, 256);
             findings.expect(scan(audio).clean(), when + ": " + scan(audio).describe());
-            findings.expect(bitIdentical(audio, input), when + ": the audio was changed, not passed through");
+            findings.expect(sameBits(audio, input), when + ": the audio was changed, not passed through");
         };
 
         noteStep("processing before the first prepare");
@@ -167,7 +167,7 @@ public:
 
         Findings findings;
         findings.expect(scan(withEmpty).clean(), scan(withEmpty).describe());
-        findings.expect(bitIdentical(plain, withEmpty),
+        findings.expect(sameBits(plain, withEmpty),
                         "zero-length blocks changed the output (largest difference " +
                             juce::String(largestDifference(plain, withEmpty)) + ")");
         return findings.outcome("an empty block before every block: output bit-identical");
@@ -226,7 +226,7 @@ public:
 
         Findings findings;
         findings.expect(scan(second).clean(), scan(second).describe());
-        findings.expect(bitIdentical(first, second),
+        findings.expect(sameBits(first, second),
                         "the run after re-preparing differs (largest difference " +
                             juce::String(largestDifference(first, second)) + ")");
         return findings.outcome("prepared again after release: output bit-identical to the first run");

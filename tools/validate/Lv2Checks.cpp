@@ -10,8 +10,6 @@ namespace validate
 {
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 
 // Both formats wrap the same compiled chain and come out bit-identical today. Only the path a
 // value takes (normalised for VST3, plain for LV2) could round a parameter differently, moving a

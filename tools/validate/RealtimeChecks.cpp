@@ -21,8 +21,6 @@ namespace validate
 {
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int blocksPerCase = 300;
 constexpr int quickBlocksPerCase = 100;
 // Blocks come at the pace of a host's audio callback, so the window's timers and the host's
@@ -90,11 +88,6 @@ float automationValue(int block)
 {
     const auto phase = juce::MathConstants<double>::twoPi * (block % 64) / 64.0;
     return static_cast<float>(0.5 + 0.3 * std::sin(phase));
-}
-
-void pump(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
 struct Hosted
@@ -251,7 +244,7 @@ public:
             window = plugin_host::openWindow(instance);
             if (window == nullptr)
                 return {Outcome::Status::fail, "the window did not open"};
-            pump(windowSettleMs);
+            pumpMessages(windowSettleMs);
         }
 
         const int count = context.options.quick ? quickBlocksPerCase : blocksPerCase;
@@ -264,14 +257,14 @@ public:
             {
                 if (!which.windowCycles)
                 {
-                    pump(10);
+                    pumpMessages(10);
                     continue;
                 }
                 window = plugin_host::openWindow(instance);
                 openings += window != nullptr ? 1 : 0;
-                pump(openMs);
+                pumpMessages(openMs);
                 window.reset();
-                pump(closedMs);
+                pumpMessages(closedMs);
             }
         }
         const auto recording = rt_probe::recorded();

@@ -77,7 +77,12 @@ void noteStep(const juce::String& step)
 
 std::unique_ptr<juce::AudioPluginInstance> Context::load(juce::String& error) const
 {
-    return plugin_host::load(options.plugin, 48000.0, 512, error);
+    return plugin_host::load(options.plugin, rate, blockSize, error);
+}
+
+void pumpMessages(int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
 void Findings::fail(const juce::String& what)

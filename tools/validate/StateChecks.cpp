@@ -120,7 +120,7 @@ public:
         }
         Findings findings;
         findings.expect(scan(b).nonFinite == 0, scan(b).describe());
-        findings.expect(bitIdentical(a, b), "the restored instance sounds different (largest difference " +
+        findings.expect(sameBits(a, b), "the restored instance sounds different (largest difference " +
                                                 juce::String(largestDifference(a, b)) + ")");
         return findings.outcome("random settings restored into a fresh instance: 0.5 s bit-identical");
     }

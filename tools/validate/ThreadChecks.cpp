@@ -12,8 +12,6 @@ namespace validate
 {
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr float candidates[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 // Enough rounds of control-thread work that every action overlaps the audio many times, however
 // fast the audio runs.
