@@ -13,7 +13,7 @@ namespace
 using namespace section_signals;
 
 // Bursts of a 1 kHz tone every 50 ms, so that the section keeps finding onsets.
-float programme(int n)
+float attackProgramme(int n)
 {
     const float envelope = (n % 9600) < 2400 ? 0.5f : 0.02f;
     return envelope * static_cast<float>(std::sin(twoPi * 1000.0 * n / fs4));
@@ -278,8 +278,8 @@ TEST(AttackRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
             float worst = 0.0f;
             for (int n = 0; n < 2 * oneSecond; ++n)
             {
-                const float a = attack.process(f, hit, programme(n), programme(n));
-                const float b = attack.process(f, fresh, programme(n), programme(n));
+                const float a = attack.process(f, hit, attackProgramme(n), attackProgramme(n));
+                const float b = attack.process(f, fresh, attackProgramme(n), attackProgramme(n));
                 if (n >= 2 * oneSecond - 9600)
                     worst = std::max(worst, std::abs(a - b));
             }

@@ -12,7 +12,7 @@ namespace
 {
 using namespace section_signals;
 
-float programme(int n)
+float bodyProgramme(int n)
 {
     return twoTones(n);
 }
@@ -119,8 +119,8 @@ TEST(BodyChannels, StereoChannelsKeepTheirOwnEnvelopeAndFilter)
     const auto f = BodySection::frame(1.0f);
     for (int n = 0; n < oneSecond / 10; ++n)
     {
-        const float expected = mono.process(f, monoState, 0, programme(n));
-        const float l = stereo.process(f, left, 0, programme(n));
+        const float expected = mono.process(f, monoState, 0, bodyProgramme(n));
+        const float l = stereo.process(f, left, 0, bodyProgramme(n));
         stereo.process(f, right, 1, 0.8f * noise(n) + 0.5f);
         ASSERT_EQ(l, expected) << "sample " << n;
     }
@@ -149,8 +149,8 @@ TEST(BodyRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
         float worst = 0.0f;
         for (int n = 0; n < oneSecond; ++n)
         {
-            const float a = hit.process(f, hitState, 0, programme(n));
-            const float b = fresh.process(f, freshState, 0, programme(n));
+            const float a = hit.process(f, hitState, 0, bodyProgramme(n));
+            const float b = fresh.process(f, freshState, 0, bodyProgramme(n));
             if (n >= oneSecond - 1000)
                 worst = std::max(worst, std::abs(a - b));
         }

@@ -12,7 +12,7 @@ namespace
 {
 using namespace section_signals;
 
-float programme(int n)
+float densityProgramme(int n)
 {
     return twoTones(n);
 }
@@ -103,8 +103,8 @@ TEST(DensityRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
         float worst = 0.0f;
         for (int n = 0; n < oneSecond / 10; ++n)
         {
-            const float a = density.process(f, hit, 0, programme(n));
-            const float b = density.process(f, fresh, 0, programme(n));
+            const float a = density.process(f, hit, 0, densityProgramme(n));
+            const float b = density.process(f, fresh, 0, densityProgramme(n));
             if (n >= oneSecond / 10 - 1000)
                 worst = std::max(worst, std::abs(a - b));
         }

@@ -5,6 +5,7 @@
 #include "dsp/SheenSection.h"
 #include "dsp/TapeSection.h"
 #include "support/SameBits.h"
+#include "support/SectionSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 
 namespace
 {
+using section_signals::fs4;
 constexpr int frames = 64;
-constexpr double fs4 = 192000.0;
 
 struct Pass
 {

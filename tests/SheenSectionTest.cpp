@@ -12,7 +12,7 @@ namespace
 {
 using namespace section_signals;
 
-float programme(int n)
+float sheenProgramme(int n)
 {
     return twoTones(n, 7000.0);
 }
@@ -146,8 +146,8 @@ TEST(SheenChannels, StereoChannelsKeepTheirOwnFilters)
     const auto f = SheenSection::frame(1.0f);
     for (int n = 0; n < oneSecond / 10; ++n)
     {
-        const float expected = mono.process(f, 0, programme(n));
-        const float left = stereo.process(f, 0, programme(n));
+        const float expected = mono.process(f, 0, sheenProgramme(n));
+        const float left = stereo.process(f, 0, sheenProgramme(n));
         stereo.process(f, 1, 0.8f * noise(n));
         ASSERT_EQ(left, expected) << "sample " << n;
     }
@@ -173,8 +173,8 @@ TEST(SheenRobustness, HostileInputStaysFiniteAndTheSectionRecovers)
         float worst = 0.0f;
         for (int n = 0; n < oneSecond / 2; ++n)
         {
-            const float a = hit.process(f, 0, programme(n));
-            const float b = fresh.process(f, 0, programme(n));
+            const float a = hit.process(f, 0, sheenProgramme(n));
+            const float b = fresh.process(f, 0, sheenProgramme(n));
             if (n >= oneSecond / 2 - 1000)
                 worst = std::max(worst, std::abs(a - b));
         }

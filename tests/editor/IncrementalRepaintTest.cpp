@@ -28,7 +28,7 @@ struct Staleness
 
 // Rasterising a shape against a clip edge may move a boundary pixel by a level or two; a stale
 // area is off by far more.
-Staleness compare(const juce::Image& kept, const juce::Image& fresh)
+Staleness staleness(const juce::Image& kept, const juce::Image& fresh)
 {
     Staleness s;
     for (int y = 0; y < kept.getHeight(); ++y)
@@ -102,7 +102,7 @@ TEST_P(IncrementalRepaint, WhatIsNotRepaintedLooksAsAFreshPaint)
         if (n % 20 == 19)
         {
             const auto fresh = render(*t.editor);
-            const auto stale = compare(kept, fresh);
+            const auto stale = staleness(kept, fresh);
             ASSERT_LE(stale.worst, 2) << "tick " << n << ", stale in " << stale.where.toString();
         }
     }

@@ -96,7 +96,7 @@ struct Difference
 constexpr int farLevels = 40;
 constexpr int blockSize = 16;
 
-Difference compare(const juce::Image& a, const juce::Image& b)
+Difference difference(const juce::Image& a, const juce::Image& b)
 {
     Difference d;
     const int w = a.getWidth(), h = a.getHeight();
@@ -169,7 +169,7 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
     ASSERT_EQ(reference.getWidth(), shot.getWidth());
     ASSERT_EQ(reference.getHeight(), shot.getHeight());
 
-    const auto d = compare(shot, reference);
+    const auto d = difference(shot, reference);
     EXPECT_TRUE(looksTheSame(d)) << s.name << ": mean error " << d.meanError << ", " << d.worstBlockFarPixels
                                  << " pixels far off in the square at " << d.worstBlock.toString();
 }
@@ -237,7 +237,7 @@ TEST(ReferenceComparison, ForgivesRoundingAndFontEdgesButNotAMovedOrRecolouredPa
     {
         auto changed = shot.createCopy();
         c.change(changed);
-        const auto d = compare(changed, shot);
+        const auto d = difference(changed, shot);
         EXPECT_EQ(looksTheSame(d), c.passes) << c.what << ": mean error " << d.meanError << ", "
                                               << d.worstBlockFarPixels << " far pixels";
     }

@@ -112,10 +112,6 @@ TEST_P(HostedEditor, OpensAndClosesFiftyTimesWhileAudioRuns)
     EXPECT_GT(blocks.load(), 50) << "the audio thread kept running throughout";
 }
 
-std::string nameOf(const testing::TestParamInfo<size_t>& info)
-{
-    return juce::String(hosted::products()[info.param].name).fromLastOccurrenceOf(" ", false, false).toStdString();
-}
 
-INSTANTIATE_TEST_SUITE_P(EveryProduct, HostedEditor, testing::Range<size_t>(0, hosted::products().size()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryProduct, HostedEditor, testing::Range<size_t>(0, hosted::products().size()), hosted::testNameOf);
 } // namespace

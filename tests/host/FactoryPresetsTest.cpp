@@ -76,10 +76,6 @@ void expectSameValues(juce::AudioProcessor& restored, juce::AudioProcessor& byHa
     EXPECT_GE(compared, 2) << what;
 }
 
-std::string nameOf(const testing::TestParamInfo<size_t>& info)
-{
-    return juce::String(hosted::products()[info.param].name).fromLastOccurrenceOf(" ", false, false).toStdString();
-}
 
 TEST_P(ProductPresetFiles, FolderHoldsExactlyTheTablesPresets)
 {
@@ -202,7 +198,7 @@ TEST_P(ProductPresetFiles, EachLv2PresetRestoresTheSameValues)
 #endif
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, ProductPresetFiles, testing::Range<size_t>(0, hosted::products().size()),
-                         nameOf);
+                         hosted::testNameOf);
 
 // The container's reader, as the renderer uses it to refuse a bad file with a reason.
 TEST(VstPresetFile, ReaderNamesWhatIsWrong)

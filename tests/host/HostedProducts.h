@@ -5,7 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
 // What a host must see of each product, in the order of the product table.
@@ -95,6 +98,12 @@ inline const std::vector<Product>& products()
          body(0.1f)},
     };
     return table;
+}
+
+// A product-parameterised test's name: the last word of the product's name ("Body", "Master").
+inline std::string testNameOf(const testing::TestParamInfo<size_t>& info)
+{
+    return juce::String(products()[info.param].name).fromLastOccurrenceOf(" ", false, false).toStdString();
 }
 
 inline juce::MemoryBlock bytesOf(const juce::File& file)

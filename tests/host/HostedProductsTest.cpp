@@ -58,12 +58,6 @@ std::string productStateBytes(juce::AudioPluginInstance& instance)
     return {static_cast<const char*>(component.getData()), component.getSize()};
 }
 
-std::string nameOf(const testing::TestParamInfo<size_t>& info)
-{
-    return juce::String(hosted::products()[info.param].name)
-        .fromLastOccurrenceOf(" ", false, false)
-        .toStdString();
-}
 } // namespace
 
 TEST_P(HostedProduct, ScanShowsOneStereoEffectWithTheProductsIdentity)
@@ -292,7 +286,7 @@ TEST_P(HostedProduct, Lv2DescriptionSaysWhoMadeItWhatItIsAndItsDefaults)
 #endif
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, HostedProduct, testing::Range<size_t>(0, hosted::products().size()),
-                         nameOf);
+                         hosted::testNameOf);
 
 TEST(HostedProducts, EveryProductHasItsOwnClassIdentity)
 {

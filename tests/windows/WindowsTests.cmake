@@ -36,14 +36,21 @@ endforeach()
 
 # Every product's window through the VST3 hosting as a real window, which under Wine needs an X
 # display (a virtual one). Each opening and closing takes Wine about 2 s, so the fifty openings
-# while audio runs are the shipped product's alone. A Wine folder of its own: Wine's server keeps
-# the display (or none) of the first program that started it, and the other tests run without one.
-add_test(NAME Windows.telleran_editor_host_tests
-    COMMAND xvfb-run -a -s "-screen 0 1920x1080x24"
-        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:telleran_editor_host_tests> --gtest_brief=1
-        "--gtest_filter=*WindowOpensAtItsSize*:*OpensAndClosesFiftyTimes*/Body")
-set_tests_properties(Windows.telleran_editor_host_tests PROPERTIES
-    LABELS windows
-    TIMEOUT 600
-    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-display;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-    FAIL_REGULAR_EXPRESSION "LeakedObjectDetector|Leaked objects")
+# while audio runs are the shipped product's alone, in a test of their own beside the others. Each
+# has a Wine folder of its own: Wine's server keeps the display (or none) of the first program that
+# started it, and the other tests run without one.
+set(window_tests
+    OpenAtTheirSize "*WindowOpensAtItsSize*"
+    OpenAndCloseWhilePlaying "*OpensAndClosesFiftyTimes*/Body")
+while(window_tests)
+    list(POP_FRONT window_tests name filter)
+    add_test(NAME Windows.EditorHost.${name}
+        COMMAND xvfb-run -a -s "-screen 0 1920x1080x24"
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:telleran_editor_host_tests> --gtest_brief=1
+            "--gtest_filter=${filter}")
+    set_tests_properties(Windows.EditorHost.${name} PROPERTIES
+        LABELS windows
+        TIMEOUT 600
+        ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-display-${name};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        FAIL_REGULAR_EXPRESSION "LeakedObjectDetector|Leaked objects")
+endwhile()

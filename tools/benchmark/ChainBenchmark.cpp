@@ -1,6 +1,7 @@
 // Cost of the audio path at 48 kHz, stereo, 512-sample blocks. "realtime" is seconds of audio
 // processed per second of CPU; the oversampler alone (up and down, nothing between) is the floor
 // the products are measured against, with the framework's own for comparison.
+#include "BenchmarkSettings.h"
 #include "dsp/Oversampler.h"
 #include "processor/PyrelleFinish.h"
 
@@ -13,8 +14,9 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using bench::blockSize;
+using bench::fastest;
+using bench::sampleRate;
 constexpr int channels = 2;
 
 juce::AudioBuffer<float> programme()
@@ -104,12 +106,6 @@ void product(benchmark::State& state, int variant, float amount, bool limiter, b
     reportRealtime(state);
 }
 } // namespace
-
-// On a shared machine the fastest of several repetitions is the steadiest figure.
-double fastest(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
 
 BENCHMARK(ownOversampler)->Name("Oversampler only (floor)")->ComputeStatistics("min", fastest);
 BENCHMARK(oversamplerFloor)->Name("Framework's oversampler, same settings")->ComputeStatistics("min", fastest);

@@ -2,6 +2,7 @@
 // animation ("repaints/tick" counts the areas a tick asks to repaint; a settled, silent window asks
 // only for the scenes that keep turning, Sheen and Density while on), and its painting with the
 // software renderer: a full repaint, what one driven tick asks to repaint, and the card's flip.
+#include "BenchmarkSettings.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 
@@ -179,7 +180,7 @@ void editorTick(benchmark::State& state, int variant, bool audio)
         benchmark::Counter((double)ticked.repaints, benchmark::Counter::kAvgIterations);
 }
 
-const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+using bench::fastest;
 
 void registerEditorTicks()
 {

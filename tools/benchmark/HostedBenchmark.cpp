@@ -1,6 +1,7 @@
 // The figures a DAW sees: each built bundle loaded through the framework's VST3 hosting, white
 // noise at 48 kHz stereo in 512-sample blocks, its amounts at 0.7 (the full chain with its limiter
 // on). Next to the in-process figures, the difference is the wrapper's cost.
+#include "BenchmarkSettings.h"
 #include "ProductBundles.h"
 #include "host/PluginHost.h"
 
@@ -9,12 +10,11 @@
 #include <string>
 #include <vector>
 
-double fastest(const std::vector<double>& v); // ChainBenchmark.cpp
-
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using bench::blockSize;
+using bench::fastest;
+using bench::sampleRate;
 
 void hosted(benchmark::State& state, const char* bundle)
 {

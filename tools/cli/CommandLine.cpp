@@ -1,0 +1,64 @@
+#include "CommandLine.h"
+
+#include <iostream>
+
+namespace cli
+{
+juce::StringArray argumentsOf(int argc, char** argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::String::fromUTF8(argv[i]));
+    return arguments;
+}
+
+juce::Result parse(const juce::StringArray& arguments, const std::vector<Option>& options)
+{
+    const auto isOption = [](const juce::String& argument) { return argument.startsWith("-"); };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option& o) { return o.name == argument; });
+        if (option == options.end())
+            return juce::Result::fail("unknown option " + argument);
+
+        if (option->takes == Option::Takes::nothing)
+        {
+            option->take({});
+            continue;
+        }
+        if (i + 1 >= arguments.size() || (option->takes == Option::Takes::list && isOption(arguments[i + 1])))
+            return juce::Result::fail("missing value after " + argument);
+
+        option->take(arguments[++i]);
+        if (option->takes == Option::Takes::list)
+            while (i + 1 < arguments.size() && !isOption(arguments[i + 1]))
+                option->take(arguments[++i]);
+    }
+    return juce::Result::ok();
+}
+
+bool Tool::asksForHelp(const juce::StringArray& arguments)
+{
+    return arguments.contains("--help") || arguments.contains("-h");
+}
+
+int Tool::fail(const juce::String& message, int code) const
+{
+    std::cerr << name << ": " << message << std::endl;
+    return code;
+}
+
+void Tool::warn(const juce::String& message) const
+{
+    std::cerr << name << ": warning: " << message << std::endl;
+}
+
+int Tool::usageError(const juce::String& message) const
+{
+    std::cerr << usage;
+    return fail(message, exitUsage);
+}
+} // namespace cli
