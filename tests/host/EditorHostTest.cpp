@@ -1,6 +1,7 @@
 // Every product's window opened through the framework's VST3 hosting, in a real window on the
 // display, as a DAW opens it.
 #include "HostedProducts.h"
+#include "LoadOrFail.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ struct HostedEditor : testing::TestWithParam<size_t>
 
     std::unique_ptr<juce::AudioPluginInstance> load() const
     {
-        juce::String error;
-        auto instance = plugin_host::load(hosted::bundleOf(GetParam()), 48000.0, 512, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
+        return loadOrFail(hosted::bundleOf(GetParam()));
     }
 };
 

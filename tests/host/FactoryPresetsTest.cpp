@@ -1,6 +1,7 @@
 // The factory presets as hosts read them: the built .vstpreset files through the framework's
 // VST3 hosting, and the LV2 bundles' presets through its LV2 hosting.
 #include "HostedProducts.h"
+#include "LoadOrFail.h"
 #include "host/PluginHost.h"
 #include "presets/PresetSettings.h"
 #include "presets/VstPresetFile.h"
@@ -24,10 +25,7 @@ struct ProductPresetFiles : testing::TestWithParam<size_t>
 
     std::unique_ptr<juce::AudioPluginInstance> load() const
     {
-        juce::String error;
-        auto instance = plugin_host::load(hosted::bundleOf(GetParam()), 48000.0, 512, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
+        return loadOrFail(hosted::bundleOf(GetParam()));
     }
 };
 
@@ -42,7 +40,7 @@ void applyByHand(juce::AudioProcessor& processor, const FactoryPreset& preset)
 {
     resetToDefaults(processor);
     for (const auto& setting : presetSettings(preset))
-        ASSERT_EQ(plugin_host::applySetting(processor, setting), "") << preset.name;
+        ASSERT_TRUE(plugin_host::applySetting(processor, setting).wasOk()) << preset.name;
 }
 
 // Parameters matched by name, the wrapper's own (bypass) left out where one side lacks it. Within a
@@ -116,8 +114,9 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     const auto good = hosted::bytesOf(fileOf(preset));
     ASSERT_GT(good.getSize(), 100u);
 
-    vst_preset::Contents contents;
-    ASSERT_EQ(vst_preset::read(good, contents), "");
+    const auto read = vst_preset::read(good);
+    ASSERT_TRUE(read.ok()) << read.error();
+    const auto& contents = *read;
     constexpr size_t stateAt = 48; // our files hold the state right after the header
 
     const auto text = juce::String::fromUTF8(static_cast<const char*>(good.getData()) + stateAt + 8, 200);
@@ -134,9 +133,9 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
     const auto foreign = hosted::bytesOf(juce::File(factoryPresetsFolder)
                                      .getChildFile(hosted::products()[other].name)
                                      .getChildFile(juce::String(otherPresets->presets[0].name) + ".vstpreset"));
-    vst_preset::Contents foreignContents;
-    ASSERT_EQ(vst_preset::read(foreign, foreignContents), "");
-    const auto& foreignState = foreignContents.componentState;
+    const auto foreignContents = vst_preset::read(foreign);
+    ASSERT_TRUE(foreignContents.ok()) << foreignContents.error();
+    const auto& foreignState = foreignContents->componentState;
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         {"header only", cut(48)},
@@ -160,10 +159,9 @@ TEST_P(ProductPresetFiles, DamagedOrForeignPresetIsIgnored)
 #if TELLERAN_HOST_TESTS_LV2
 TEST_P(ProductPresetFiles, EachLv2PresetRestoresTheSameValues)
 {
-    juce::String error;
-    auto lv2 = plugin_host::loadLv2(juce::File(productLv2Bundles[GetParam()]), product().name, 48000.0, 512, error);
-    ASSERT_NE(lv2.instance, nullptr) << error;
-    auto& instance = *lv2.instance;
+    auto lv2 = plugin_host::loadLv2(juce::File(productLv2Bundles[GetParam()]), product().name, 48000.0, 512);
+    ASSERT_TRUE(lv2.ok()) << lv2.error();
+    auto& instance = *lv2->instance;
     auto byHand = load();
     ASSERT_TRUE(byHand);
 
@@ -232,13 +230,13 @@ TEST(VstPresetFile, ReaderNamesWhatIsWrong)
     };
     for (const auto& c : cases)
     {
-        vst_preset::Contents contents;
-        EXPECT_TRUE(vst_preset::read(c.file, contents).contains(c.error)) << c.what << ": " << vst_preset::read(c.file, contents);
+        const auto read = vst_preset::read(c.file);
+        EXPECT_TRUE(!read.ok() && read.error().contains(c.error)) << c.what << ": " << read.error();
     }
 
-    vst_preset::Contents contents;
-    ASSERT_EQ(vst_preset::read(good, contents), "");
-    EXPECT_EQ(contents.classId, classId);
-    EXPECT_EQ(contents.componentState, state);
+    const auto contents = vst_preset::read(good);
+    ASSERT_TRUE(contents.ok()) << contents.error();
+    EXPECT_EQ(contents->classId, classId);
+    EXPECT_EQ(contents->componentState, state);
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Every built product, loaded through the framework's VST3 hosting as a DAW loads it.
 #include "HostedProducts.h"
+#include "LoadOrFail.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ struct HostedProduct : testing::TestWithParam<size_t>
 
     std::unique_ptr<juce::AudioPluginInstance> load() const
     {
-        juce::String error;
-        auto instance = plugin_host::load(bundle(), 48000.0, 512, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
+        return loadOrFail(bundle());
     }
 };
 
@@ -121,9 +119,8 @@ TEST_P(HostedProduct, StateSavedByAnotherProductIsIgnored)
 {
     const auto otherIndex = (GetParam() + 1) % hosted::products().size();
     const auto& other = hosted::products()[otherIndex];
-    juce::String error;
-    auto foreign = plugin_host::load(hosted::bundleOf(otherIndex), 48000.0, 512, error);
-    ASSERT_NE(foreign, nullptr) << error;
+    auto foreign = loadOrFail(hosted::bundleOf(otherIndex));
+    ASSERT_NE(foreign, nullptr);
     for (auto* p : foreign->getParameters())
         p->setValueNotifyingHost(0.8f);
     juce::MemoryBlock state;

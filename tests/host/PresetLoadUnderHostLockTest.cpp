@@ -3,6 +3,7 @@
 // calls. Ardour's restartComponent takes that lock again, so a plug-in that calls it from inside
 // setComponentState hangs Ardour. Each product, under each host name.
 #include "HostedProducts.h"
+#include "LoadOrFail.h"
 #include "RawVst3Host.h"
 #include "host/PluginHost.h"
 #include "presets/PresetSettings.h"
@@ -53,9 +54,7 @@ Values valuesOf(const raw_vst3::Instance& instance)
 // What the framework's own VST3 hosting reads after loading the same file.
 Values valuesThroughFrameworkHosting(const juce::File& bundle, const juce::MemoryBlock& presetFile)
 {
-    juce::String error;
-    auto instance = plugin_host::load(bundle, 48000.0, 512, error);
-    EXPECT_NE(instance, nullptr) << error;
+    auto instance = loadOrFail(bundle);
     if (instance == nullptr)
         return {};
     EXPECT_TRUE(plugin_host::loadPresetFile(*instance, presetFile));
@@ -82,8 +81,9 @@ TEST_P(PresetLoadUnderHostLock, NeverCallsBackIntoAHostThatHoldsItsLock)
     ASSERT_TRUE(instance.activate());
 
     const auto file = hosted::bytesOf(presetFile());
-    vst_preset::Contents contents;
-    ASSERT_EQ(vst_preset::read(file, contents), "") << presetFile().getFullPathName();
+    const auto read = vst_preset::read(file);
+    ASSERT_TRUE(read.ok()) << presetFile().getFullPathName() << ": " << read.error();
+    const auto& contents = *read;
 
     // What activation announced (the latency) arrives on the plug-in's own thread; let it pass.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -32,20 +32,20 @@ protected:
 
     static Entry entry(const char* name) { return reinterpret_cast<Entry>(::dlsym(module, name)); }
 
-    static std::vector<rt_probe::Finding> findings()
+    static std::vector<rt_probe::ReportedChain> chains()
     {
         rt_probe::FrameNames names;
-        return rt_probe::findingsOf(rt_probe::recorded(), names);
+        return rt_probe::reportedChains(rt_probe::recorded(), names);
     }
 
     static void* module;
 };
 void* RealtimeProbe::module = nullptr;
 
-bool names(const rt_probe::Finding& finding, const std::string& function)
+bool names(const rt_probe::ReportedChain& chain, const std::string& function)
 {
-    for (const auto& frame : finding.frames)
-        if (frame.function.find(function) != std::string::npos)
+    for (const auto& frame : chain.frames)
+        if (frame.isFunction(function))
             return true;
     return false;
 }
@@ -78,15 +78,15 @@ TEST_F(RealtimeProbe, CountsWhatTheModuleDoesInABlockWithItsChain)
         }
 
         int counts[3] = {};
-        for (const auto& finding : findings())
+        for (const auto& chain : chains())
         {
-            counts[static_cast<int>(finding.kind)] += static_cast<int>(finding.calls);
-            EXPECT_TRUE(names(finding, call.function)) << rt_probe::describe(finding);
-            EXPECT_EQ(finding.frequency, "1 per block");
-            EXPECT_NE(finding.frames.front().module, finding.hostCaller.module)
+            counts[static_cast<int>(chain.kind)] += static_cast<int>(chain.calls);
+            EXPECT_TRUE(names(chain, call.function)) << rt_probe::describe(chain);
+            EXPECT_EQ(chain.frequency, "1 per block");
+            EXPECT_NE(chain.frames.front().module, chain.hostCaller.module)
                 << "the probe's own frames shown";
-            EXPECT_EQ(finding.frames.back().module, "libtelleran_rt_probe_fixture.so");
-            EXPECT_NE(finding.hostCaller.module, finding.frames.back().module)
+            EXPECT_EQ(chain.frames.back().module, "libtelleran_rt_probe_fixture.so");
+            EXPECT_NE(chain.hostCaller.module, chain.frames.back().module)
                 << "the chain runs past the module";
         }
         EXPECT_EQ(counts[static_cast<int>(rt_probe::Kind::allocation)], call.allocations);
@@ -104,8 +104,8 @@ TEST_F(RealtimeProbe, CountsNothingOutsideABlockOrOutsideTheModule)
         void* volatile own = std::malloc(32);
         std::free(own);
     }
-    for (const auto& finding : findings())
-        ADD_FAILURE() << rt_probe::describe(finding);
+    for (const auto& chain : chains())
+        ADD_FAILURE() << rt_probe::describe(chain);
 }
 
 struct Pattern
@@ -133,9 +133,48 @@ TEST_F(RealtimeProbe, SaysHowOftenPerBlock)
             for (int i = 0; i < calls; ++i)
                 entry("fixture_lock")();
         }
-        const auto found = findings();
+        const auto found = chains();
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].frequency, pattern.frequency);
     }
 }
 } // namespace
+
+TEST(FrameName, NamesAFunctionByItsClassAndNameInWhateverNamespace)
+{
+    const struct
+    {
+        const char* function;
+        const char* name;
+        bool is;
+    } cases[] = {
+        {"juce::JuceVST3Component::processAudio(Steinberg::Vst::ProcessData&)", "JuceVST3Component::processAudio", true},
+        {"void juce::JuceVST3Component::processAudio<float>(Steinberg::Vst::ProcessData&)",
+         "JuceVST3Component::processAudio", true},
+        {"juce::lv2_client::LV2PluginInstance::runPiece(unsigned int, unsigned int, bool)", "LV2PluginInstance::run", false},
+        {"juce::lv2_client::LV2PluginInstance::runPiece(unsigned int, unsigned int, bool)", "LV2PluginInstance::runPiece", true},
+        {"juce::OtherJuceVST3Component::processAudio()", "JuceVST3Component::processAudio", false},
+        {"(anonymous namespace)::lockMutex()", "lockMutex", true},
+        {"std::function<void (int)>::operator()(int) const", "operator()", true},
+        {"juce::Array<juce::String (*)()>::add(int)", "add", true},
+        {"", "run", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ((rt_probe::FrameName{"lib.so", c.function, 0x2d}.isFunction(c.name)), c.is) << c.function << " / " << c.name;
+}
+
+TEST(FrameName, ReadsAsFunctionAndOffset)
+{
+    const struct
+    {
+        rt_probe::FrameName frame;
+        const char* text;
+    } cases[] = {
+        {{"lib.so", "f(int)", 0x2d}, "f(int) +0x2d"},
+        {{"lib.so", "", 0x1c40}, "+0x1c40"},
+        {{"?", "", 0x7f00}, "0x7f00"},
+        {{"lib.so", "malloc", std::nullopt}, "malloc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.frame.text(), c.text);
+}

@@ -1,5 +1,7 @@
 // The renderer as a user runs it: exit codes, messages and the files it writes.
 #include "HostedProducts.h"
+#include "LoadOrFail.h"
+#include "cli/CommandLine.h"
 #include "support/TestSignals.h"
 #include "LoudnessMeter.h"
 #include "host/PluginHost.h"
@@ -121,15 +123,11 @@ std::vector<juce::StringArray> reportRows(const juce::String& output, bool csv, 
 juce::AudioBuffer<float> renderInOnePass(const juce::File& product, const juce::StringArray& settings,
                                          const juce::File& input, int block)
 {
-    juce::String error;
-    auto instance = plugin_host::load(product, 48000.0, block, error);
+    auto instance = loadOrFail(product, 48000.0, block);
     if (instance == nullptr)
-    {
-        ADD_FAILURE() << error;
         return {};
-    }
     for (const auto& setting : settings)
-        EXPECT_EQ(plugin_host::applySetting(*instance, setting), "");
+        EXPECT_TRUE(plugin_host::applySetting(*instance, setting).wasOk()) << setting;
 
     double rate = 0.0;
     auto audio = readAudio(input, &rate);
@@ -280,34 +278,34 @@ TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
         const char* why;
         juce::StringArray arguments;
         const char* message;
-        int exitCode; // 1 for a request the renderer refuses, 2 for one that fails
+        int exitCode; // a command line the renderer refuses, or a request that fails
     };
     const auto b = bundle.getFullPathName();
     const Case cases[] = {
         {"missing bundle",
          {"--plugin", folder.getChildFile("none.vst3").getFullPathName()},
          "no plug-in bundle",
-         2},
-        {"unknown parameter", {"--plugin", b, "--set", "loudness=1"}, "unknown parameter 'loudness'", 2},
-        {"value that is not a number", {"--plugin", b, "--set", "weight=lots"}, "not a value", 2},
+         cli::exitFailure},
+        {"unknown parameter", {"--plugin", b, "--set", "loudness=1"}, "unknown parameter 'loudness'", cli::exitFailure},
+        {"value that is not a number", {"--plugin", b, "--set", "weight=lots"}, "not a value", cli::exitFailure},
         {"missing input file",
          {"--plugin", b, "--input", folder.getChildFile("none.wav").getFullPathName()},
          "no audio file",
-         2},
+         cli::exitFailure},
         {"unreadable input file",
          {"--plugin", b, "--input", garbage.getFullPathName()},
          "unreadable or unsupported",
-         2},
+         cli::exitFailure},
         {"output over the input",
          {"--plugin", b, "--input", wav.getFullPathName(), "--output", wav.getFullPathName()},
          "overwrite the input",
-         1},
+         cli::exitUsage},
         {"one output for several inputs",
          {"--plugin", b, "--input", wav.getFullPathName(), garbage.getFullPathName(), "--output",
           folder.getChildFile("out.wav").getFullPathName()},
          "with several inputs, each output is written next to its input",
-         1},
-        {"unknown option", {"--loud"}, "unknown option", 1},
+         cli::exitUsage},
+        {"unknown option", {"--loud"}, "unknown option", cli::exitUsage},
     };
     for (const auto& c : cases)
     {
@@ -412,7 +410,7 @@ TEST_F(RendererTest, AFailedInputAmongSeveralLeavesTheOthersRendered)
     const auto run = render({"--plugin", bundle.getFullPathName(), "--input", good.getFullPathName(),
                              missing.getFullPathName(), garbage.getFullPathName(), x.getFullPathName(),
                              xOutput.getFullPathName(), good.getFullPathName()});
-    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.exitCode, cli::exitFailure) << run.output;
     for (const auto& message : {"no audio file at " + missing.getFullPathName(),
                                 "unreadable or unsupported audio file: " + garbage.getFullPathName(),
                                 "the output would overwrite the input: " + xOutput.getFullPathName(),
@@ -662,7 +660,7 @@ TEST_F(RendererTest, RefusesABadPresetWithTheReason)
         SCOPED_TRACE(c.why);
         const auto run = render({"--plugin", b, "--preset", c.preset, "--output",
                                  folder.getChildFile("out.wav").getFullPathName()});
-        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.exitCode, cli::exitFailure);
         EXPECT_TRUE(run.output.contains(c.message)) << run.output;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists());
     }

@@ -48,8 +48,10 @@ while(window_tests)
         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24"
             ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:telleran_editor_host_tests> --gtest_brief=1
             "--gtest_filter=${filter}")
+    # The longest tests start first, beside the others rather than after them.
     set_tests_properties(Windows.EditorHost.${name} PROPERTIES
         LABELS windows
+        COST 1000
         TIMEOUT 600
         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-display-${name};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
         FAIL_REGULAR_EXPRESSION "LeakedObjectDetector|Leaked objects")

@@ -2,6 +2,7 @@
 // rectangle outlined and labelled, so a person can check at a glance that it all lines up.
 //
 // Usage: telleran-contact-sheet [output.png]     (default: artwork-contact-sheet.png)
+#include "cli/CommandLine.h"
 #include "editor/DesignLayout.h"
 #include "editor/ImagePreparation.h"
 
@@ -236,10 +237,8 @@ int main(int argc, char** argv)
     juce::FileOutputStream stream(path);
     juce::PNGImageFormat png;
     if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-    {
-        std::cerr << "could not write " << path.getFullPathName() << "\n";
-        return 1;
-    }
+        return cli::Tool{"telleran-contact-sheet", "usage: telleran-contact-sheet [FILE.png]\n"}.fail(
+            "cannot write " + path.getFullPathName());
     std::cout << "wrote " << path.getFullPathName() << "\n";
     return 0;
 }

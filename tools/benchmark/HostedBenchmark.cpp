@@ -18,13 +18,13 @@ using bench::sampleRate;
 
 void hosted(benchmark::State& state, const char* bundle)
 {
-    juce::String error;
-    auto instance = plugin_host::load(juce::File(bundle), sampleRate, blockSize, error);
-    if (instance == nullptr)
+    auto loaded = plugin_host::load(juce::File(bundle), sampleRate, blockSize);
+    if (!loaded)
     {
-        state.SkipWithError(error.toRawUTF8());
+        state.SkipWithError(loaded.error().toRawUTF8());
         return;
     }
+    auto& instance = *loaded;
     for (const char* id : {"weight", "ignite", "heat", "air", "punch"})
         if (auto* parameter = plugin_host::findParameter(*instance, id))
             plugin_host::setParameterFromText(*parameter, "0.7");

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int usageError = 1;
 constexpr int noDisplay = 77;
 
 bool displayReachable()
@@ -32,26 +31,23 @@ public:
     void initialise(const juce::String&) override
     {
         const auto arguments = getCommandLineParameterArray();
-        if (arguments.contains("--help"))
+        if (cli::Tool::asksForHelp(arguments))
         {
-            std::cout << WindowCostOptions::usage();
-            finish(0);
+            finish(windowCostTool.help());
             return;
         }
 
-        juce::String error;
-        const auto options = WindowCostOptions::parse(arguments, error);
+        const auto options = WindowCostOptions::parse(arguments);
         if (!options)
         {
-            std::cerr << "telleran-window-cost: " << error << "\n" << WindowCostOptions::usage();
-            finish(usageError);
+            finish(windowCostTool.usageError(options.error()));
             return;
         }
         if (!options->noWindow && !displayReachable())
         {
-            std::cerr << "telleran-window-cost: no X display to open the window on; run it under\n"
-                         "  xvfb-run -a -s \"-screen 0 2560x1440x24\" telleran-window-cost ...\n";
-            finish(noDisplay);
+            finish(windowCostTool.fail("no X display to open the window on; run it under\n"
+                                       "  xvfb-run -a -s \"-screen 0 2560x1440x24\" telleran-window-cost ...",
+                                       noDisplay));
             return;
         }
         run = std::make_unique<WindowCostRun>(*options, [this](int code) { finish(code); });

@@ -1,67 +1,50 @@
 #include "WindowCostOptions.h"
 
-std::optional<WindowCostOptions> WindowCostOptions::parse(const juce::StringArray& arguments, juce::String& error)
+Expected<WindowCostOptions> WindowCostOptions::parse(const juce::StringArray& arguments)
 {
     WindowCostOptions options;
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        auto number = [&](double low, double high, double& out) {
-            if (!hasValue || !arguments[i + 1].containsOnly("0123456789.") ||
-                arguments[i + 1].getDoubleValue() < low || arguments[i + 1].getDoubleValue() > high)
-            {
-                error = argument + " takes a number from " + juce::String(low) + " to " + juce::String(high);
-                return false;
-            }
-            out = arguments[++i].getDoubleValue();
-            return true;
-        };
+    juce::String scale = "1";
+    juce::StringPairArray numbers; // as given, checked below
+    const auto number = [&](const char* name) {
+        return cli::value(name, [&numbers, name](const juce::String& v) { numbers.set(name, v); });
+    };
+    const auto parsed = cli::parse(
+        arguments,
+        {cli::value("--plugin",
+                    [&](const juce::String& v) { options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(v); }),
+         cli::value("--scale", [&](const juce::String& v) { scale = v; }), number("--seconds"), number("--warmup"),
+         number("--open-after"), cli::flag("--silent", [&] { options.silent = true; }),
+         cli::flag("--first-open-only", [&] { options.firstOpenOnly = true; }),
+         cli::flag("--no-window", [&] { options.noWindow = true; })});
+    if (parsed.failed())
+        return parsed;
 
-        if (argument == "--plugin" && hasValue)
-            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(arguments[++i]);
-        else if (argument == "--scale")
-        {
-            if (!hasValue || (arguments[i + 1] != "1" && arguments[i + 1] != "2"))
-            {
-                error = "--scale takes 1 or 2";
-                return std::nullopt;
-            }
-            options.scale = arguments[++i].getIntValue();
-        }
-        else if (argument == "--seconds")
-        {
-            if (!number(0.1, 3600.0, options.seconds))
-                return std::nullopt;
-        }
-        else if (argument == "--warmup")
-        {
-            if (!number(0.0, 600.0, options.warmup))
-                return std::nullopt;
-        }
-        else if (argument == "--open-after")
-        {
-            if (!number(0.0, 600.0, options.openAfter))
-                return std::nullopt;
-        }
-        else if (argument == "--silent")
-            options.silent = true;
-        else if (argument == "--first-open-only")
-            options.firstOpenOnly = true;
-        else if (argument == "--no-window")
-            options.noWindow = true;
-        else
-        {
-            error = "unknown option or missing value: " + argument;
-            return std::nullopt;
-        }
+    if (scale != "1" && scale != "2")
+        return juce::Result::fail("--scale takes 1 or 2");
+    options.scale = scale.getIntValue();
+    struct Range
+    {
+        const char* name;
+        double low, high;
+        double& out;
+    };
+    for (const auto& r : {Range{"--seconds", 0.1, 3600.0, options.seconds}, Range{"--warmup", 0.0, 600.0, options.warmup},
+                          Range{"--open-after", 0.0, 600.0, options.openAfter}})
+    {
+        if (!numbers.containsKey(r.name))
+            continue;
+        const auto text = numbers[r.name];
+        if (!text.containsOnly("0123456789.") || text.getDoubleValue() < r.low || text.getDoubleValue() > r.high)
+            return juce::Result::fail(juce::String(r.name) + " takes a number from " + juce::String(r.low) + " to " +
+                                      juce::String(r.high));
+        r.out = text.getDoubleValue();
     }
 
     if (options.plugin == juce::File())
-        error = "--plugin <VST3 bundle> is required";
-    else if (options.noWindow && (options.firstOpenOnly || options.scale != 1))
-        error = "--no-window opens no window, so --first-open-only and --scale do not apply";
-    return error.isEmpty() ? std::optional<WindowCostOptions>(options) : std::nullopt;
+        return juce::Result::fail("--plugin <VST3 bundle> is required");
+    if (options.noWindow && (options.firstOpenOnly || options.scale != 1))
+        return juce::Result::fail("--no-window opens no window, so --first-open-only and --scale do not apply");
+    return options;
 }
 
 const char* WindowCostOptions::usage()
@@ -80,6 +63,7 @@ const char* WindowCostOptions::usage()
            "                     opens a window a moment after inserting the plug-in; 0: at once)\n"
            "  --no-window        load and play for --seconds (no warm-up); resident memory after loading and\n"
            "                     at the end\n"
-           "Prints one 'window_cost key=value ...' line and one line for people. Exits 2 when the bundle\n"
-           "does not load, 3 when its window does not open, 77 without a display.\n";
+           "Prints one 'window_cost key=value ...' line and one line for people. Exits 1 when the bundle\n"
+           "does not load, 2 when the options are wrong, 3 when its window does not open, 77 without a\n"
+           "display.\n";
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "cli/CommandLine.h"
+#include "cli/Expected.h"
 
-#include <optional>
+#include <juce_core/juce_core.h>
 
 // What one run of telleran-window-cost measures; one case per process, since the first opening
 // of a window in a process is one of the figures.
@@ -17,7 +18,10 @@ struct WindowCostOptions
     bool noWindow = false;      // load and play, never open a window
     double openAfter = 1.0;     // seconds between loading and the first opening
 
-    // The options from the command line; nothing, with `error` set, when they make no sense.
-    static std::optional<WindowCostOptions> parse(const juce::StringArray& arguments, juce::String& error);
+    // The options from the command line, or why they make no sense.
+    static Expected<WindowCostOptions> parse(const juce::StringArray& arguments);
     static const char* usage();
 };
+
+// How the tool reports on stderr.
+inline const cli::Tool windowCostTool{"telleran-window-cost", WindowCostOptions::usage()};

@@ -42,9 +42,9 @@ double millisecondsBetween(std::chrono::steady_clock::time_point from, std::chro
 WindowCostRun::WindowCostRun(WindowCostOptions chosen, std::function<void(int)> onFinished)
     : options(std::move(chosen)), finished(std::move(onFinished))
 {
-    if (!load())
+    if (const auto loaded = load(); loaded.failed())
     {
-        finished(2);
+        finished(windowCostTool.fail(loaded.getErrorMessage()));
         return;
     }
 
@@ -98,24 +98,18 @@ WindowCostRun::~WindowCostRun()
         instance->releaseResources();
 }
 
-bool WindowCostRun::load()
+juce::Result WindowCostRun::load()
 {
-    juce::String error;
-    instance = plugin_host::load(options.plugin, sampleRate, blockSize, error);
-    if (instance == nullptr)
-    {
-        std::cerr << "telleran-window-cost: " << error << "\n";
-        return false;
-    }
+    auto loaded = plugin_host::load(options.plugin, sampleRate, blockSize);
+    if (!loaded)
+        return loaded.result();
+    instance = std::move(*loaded);
 
     juce::AudioProcessor::BusesLayout stereo;
     stereo.inputBuses.add(juce::AudioChannelSet::stereo());
     stereo.outputBuses.add(juce::AudioChannelSet::stereo());
     if (!instance->setBusesLayout(stereo))
-    {
-        std::cerr << "telleran-window-cost: " << instance->getName() << " does not take stereo in and out\n";
-        return false;
-    }
+        return juce::Result::fail(instance->getName() + " does not take stereo in and out");
 
     juce::StringArray settings;
     for (const char* id : amountIds)
@@ -124,11 +118,8 @@ bool WindowCostRun::load()
     if (plugin_host::findParameter(*instance, "limiter_enabled") != nullptr)
         settings.add("limiter_enabled=On");
     for (const auto& setting : settings)
-        if (const auto problem = plugin_host::applySetting(*instance, setting); problem.isNotEmpty())
-        {
-            std::cerr << "telleran-window-cost: " << problem << "\n";
-            return false;
-        }
+        if (const auto set = plugin_host::applySetting(*instance, setting); set.failed())
+            return set;
 
     plugin_host::prepareToRender(*instance, sampleRate, blockSize);
     figures.set("product", instance->getName());
@@ -140,7 +131,7 @@ bool WindowCostRun::load()
     programme = makeDemoSignal(sampleRate, programmeSeconds);
     player = std::make_unique<RealtimePlayer>(*instance, programme, options.silent, sampleRate, blockSize);
     player->start();
-    return true;
+    return juce::Result::ok();
 }
 
 bool WindowCostRun::openWindow(double& wallMs, double& cpuMs)
@@ -156,7 +147,7 @@ bool WindowCostRun::openWindow(double& wallMs, double& cpuMs)
     cpuMs = 1000.0 * (cpu_clocks::thisThread() - cpuStart);
 
     if (window == nullptr)
-        std::cerr << "telleran-window-cost: " << instance->getName() << " opened no window\n";
+        windowCostTool.fail(instance->getName() + " opened no window");
     return window != nullptr;
 }
 

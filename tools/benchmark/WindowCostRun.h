@@ -27,7 +27,7 @@ private:
         double message = 0.0, audio = 0.0, process = 0.0;
     };
 
-    bool load();
+    juce::Result load();
     void openFirst();
     bool openWindow(double& wallMs, double& cpuMs);
     void reopen(int cyclesLeft);

@@ -58,7 +58,14 @@ void Tool::warn(const juce::String& message) const
 
 int Tool::usageError(const juce::String& message) const
 {
-    std::cerr << usage;
-    return fail(message, exitUsage);
+    fail(message, exitUsage);
+    std::cerr << "'" << name << " --help' lists the options." << std::endl;
+    return exitUsage;
+}
+
+int Tool::help() const
+{
+    std::cout << usage;
+    return 0;
 }
 } // namespace cli

@@ -59,7 +59,11 @@ struct Tool
     int fail(const juce::String& message, int code = exitFailure) const;
     void warn(const juce::String& message) const;
 
-    // The usage text and what is wrong with the command line, on stderr; returns exitUsage.
+    // What is wrong with the command line, and where the options are told, on stderr; returns
+    // exitUsage.
     int usageError(const juce::String& message) const;
+
+    // The usage text on stdout; returns 0.
+    int help() const;
 };
 } // namespace cli

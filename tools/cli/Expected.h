@@ -11,7 +11,8 @@ template <typename T>
 class Expected
 {
 public:
-    Expected(T made) : value(std::move(made)) {}
+    Expected(T&& made) : value(std::move(made)) {}
+    Expected(const T& made) : value(made) {}
     Expected(const juce::Result& failure) : problem(failure) { jassert(failure.failed()); }
 
     bool ok() const noexcept { return problem.wasOk(); }

@@ -19,8 +19,8 @@ std::unique_ptr<juce::LV2PluginFormat> formatWithout(const juce::File& emptyHome
 }
 } // namespace
 
-HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, double rate, int blockSize,
-                  juce::String& error)
+Expected<HostedLv2> loadLv2(const juce::File& bundle, const juce::String& productName, double rate,
+                            int blockSize)
 {
     const juce::TemporaryFile home;
     home.getFile().createDirectory();
@@ -36,10 +36,12 @@ HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, dou
         hosted.format->findAllTypesForFile(found, uri);
         if (found.isEmpty() || found[0]->name != productName)
             continue;
+        juce::String error;
         hosted.instance = hosted.format->createInstanceFromDescription(*found[0], rate, blockSize, error);
+        if (hosted.instance == nullptr)
+            return juce::Result::fail(error.isNotEmpty() ? error : "the plug-in could not be created: " + uri);
         return hosted;
     }
-    error = "no plug-in named " + productName + " in " + bundle.getFullPathName();
-    return hosted;
+    return juce::Result::fail("no plug-in named " + productName + " in " + bundle.getFullPathName());
 }
 } // namespace plugin_host

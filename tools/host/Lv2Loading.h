@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Expected.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -14,7 +16,7 @@ struct HostedLv2
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-// The plug-in named `productName` in `bundle`; no instance, with `error` set, when there is none.
-HostedLv2 loadLv2(const juce::File& bundle, const juce::String& productName, double rate, int blockSize,
-                  juce::String& error);
+// The plug-in named `productName` in `bundle`, or why there is none.
+Expected<HostedLv2> loadLv2(const juce::File& bundle, const juce::String& productName, double rate,
+                            int blockSize);
 } // namespace plugin_host

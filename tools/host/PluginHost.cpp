@@ -24,16 +24,16 @@ juce::File hostedModule(const juce::File& bundle)
 }
 } // namespace
 
-juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting)
+juce::Result applySetting(juce::AudioProcessor& processor, const juce::String& setting)
 {
     const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
     const auto value = setting.fromFirstOccurrenceOf("=", false, false).trim();
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
-        return "unknown parameter '" + id + "' for " + processor.getName();
+        return juce::Result::fail("unknown parameter '" + id + "' for " + processor.getName());
     if (!setting.contains("=") || !setParameterFromText(*parameter, value))
-        return "'" + value + "' is not a value of parameter '" + id + "'";
-    return {};
+        return juce::Result::fail("'" + value + "' is not a value of parameter '" + id + "'");
+    return juce::Result::ok();
 }
 
 namespace
@@ -86,26 +86,22 @@ juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle)
     return found;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle, double sampleRate, int blockSize,
-                                                juce::String& error)
+Expected<std::unique_ptr<juce::AudioPluginInstance>> load(const juce::File& bundle, double sampleRate,
+                                                          int blockSize)
 {
     if (!bundle.exists())
-    {
-        error = "no plug-in bundle at " + bundle.getFullPathName();
-        return nullptr;
-    }
+        return juce::Result::fail("no plug-in bundle at " + bundle.getFullPathName());
 
     const auto found = scan(bundle);
     if (found.isEmpty())
-    {
-        error = "not a loadable VST3 bundle: " + bundle.getFullPathName();
-        return nullptr;
-    }
+        return juce::Result::fail("not a loadable VST3 bundle: " + bundle.getFullPathName());
 
     juce::VST3PluginFormat format;
+    juce::String error;
     auto instance = format.createInstanceFromDescription(*found[0], sampleRate, blockSize, error);
-    if (instance == nullptr && error.isEmpty())
-        error = "the plug-in could not be created: " + bundle.getFullPathName();
+    if (instance == nullptr)
+        return juce::Result::fail(error.isNotEmpty() ? error
+                                                     : "the plug-in could not be created: " + bundle.getFullPathName());
     return instance;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Expected.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -11,9 +13,9 @@ namespace plugin_host
 // The classes a host scan finds in a bundle; empty when the bundle cannot be read.
 juce::OwnedArray<juce::PluginDescription> scan(const juce::File& bundle);
 
-// An instance of the bundle's first effect, ready to prepare; null with `error` set on failure.
-std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle, double sampleRate, int blockSize,
-                                                juce::String& error);
+// An instance of the bundle's first effect, ready to prepare, or why there is none.
+Expected<std::unique_ptr<juce::AudioPluginInstance>> load(const juce::File& bundle, double sampleRate,
+                                                          int blockSize);
 
 // The parameter a product created with `identifier` (or, failing that, named so), or null.
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& identifier);
@@ -26,9 +28,8 @@ bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::
 // it; null when the product has no window.
 std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioPluginInstance& instance);
 
-// Applies one "id=value" setting as a user would type it; returns what is wrong with it, or an
-// empty string once it is set.
-juce::String applySetting(juce::AudioProcessor& processor, const juce::String& setting);
+// Applies one "id=value" setting as a user would type it, or says what is wrong with it.
+juce::Result applySetting(juce::AudioProcessor& processor, const juce::String& setting);
 
 // A VST3 instance's preset, as a host saves it to a .vstpreset file (empty for another format).
 juce::MemoryBlock presetFileOf(juce::AudioPluginInstance& instance);

@@ -1,6 +1,7 @@
 // Measures a sine through one of our plug-in bundles, loaded the way a DAW loads it, and prints the
 // result as CSV: the settled level curve, or the spectrum of one settled level. Levels are in dBFS
 // with a full-scale sine at 0 dB, so a transparent product reads output = input.
+#include "cli/CommandLine.h"
 #include "host/PluginHost.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -24,8 +25,6 @@ constexpr const char* usage = R"(usage: telleran-measure --plugin BUNDLE (--curv
   --level DBFS       level of the sine for --spectrum (default -12)
 )";
 
-constexpr int exitUsage = 1;
-constexpr int exitFailure = 2;
 constexpr int blockSize = 512;
 
 // Each curve level is held long enough for every section's envelopes to settle; the tail is read.
@@ -50,52 +49,35 @@ struct Options
     double levelDb = -12.0;
 };
 
-int fail(const juce::String& message, int code = exitFailure)
-{
-    std::cerr << "telleran-measure: " << message << std::endl;
-    return code;
-}
+const cli::Tool measureTool{"telleran-measure", usage};
 
-bool parse(int argc, char** argv, Options& options, juce::String& error)
+Expected<Options> parse(const juce::StringArray& arguments)
 {
-    const juce::StringArray valueOptions{"--plugin", "--set", "--rate", "--frequency", "--level"};
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg(argv[i]);
-        if (arg == "--curve" || arg == "--spectrum")
-        {
-            (arg == "--curve" ? options.curve : options.spectrum) = true;
-            continue;
-        }
-        if (!valueOptions.contains(arg))
-            return (error = "unknown option " + arg), false;
-        if (i + 1 >= argc)
-            return (error = "missing value after " + arg), false;
-
-        const juce::String value(argv[++i]);
-        if (arg == "--plugin")
-            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(value);
-        else if (arg == "--set")
-            options.settings.add(value);
-        else if (arg == "--rate")
-            options.rate = value.getDoubleValue();
-        else if (arg == "--frequency")
-            options.frequency = value.getDoubleValue();
-        else if (arg == "--level")
-            options.levelDb = value.getDoubleValue();
-    }
+    Options options;
+    const auto parsed = cli::parse(
+        arguments,
+        {cli::flag("--curve", [&] { options.curve = true; }),
+         cli::flag("--spectrum", [&] { options.spectrum = true; }),
+         cli::value("--plugin",
+                    [&](const juce::String& v) { options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(v); }),
+         cli::value("--set", [&](const juce::String& v) { options.settings.add(v); }),
+         cli::value("--rate", [&](const juce::String& v) { options.rate = v.getDoubleValue(); }),
+         cli::value("--frequency", [&](const juce::String& v) { options.frequency = v.getDoubleValue(); }),
+         cli::value("--level", [&](const juce::String& v) { options.levelDb = v.getDoubleValue(); })});
+    if (parsed.failed())
+        return parsed;
 
     if (options.plugin == juce::File())
-        return (error = "--plugin is required"), false;
+        return juce::Result::fail("--plugin is required");
     if (options.curve == options.spectrum)
-        return (error = "give one of --curve and --spectrum"), false;
+        return juce::Result::fail("give one of --curve and --spectrum");
     if (!(options.rate >= 8000.0 && options.rate <= 768000.0))
-        return (error = "--rate must be from 8000 to 768000"), false;
+        return juce::Result::fail("--rate must be from 8000 to 768000");
     if (!(options.frequency > 0.0 && options.frequency < options.rate / 2.0))
-        return (error = "--frequency must be above 0 and below half the rate"), false;
+        return juce::Result::fail("--frequency must be above 0 and below half the rate");
     if (!(options.levelDb >= -200.0 && options.levelDb <= 24.0))
-        return (error = "--level must be from -200 to 24 dBFS"), false;
-    return true;
+        return juce::Result::fail("--level must be from -200 to 24 dBFS");
+    return options;
 }
 
 double toDb(double amplitude)
@@ -183,14 +165,14 @@ void printSpectrum(juce::AudioProcessor& processor, int channels, const Options&
 
 int run(const Options& options)
 {
-    juce::String error;
-    auto instance = plugin_host::load(options.plugin, options.rate, blockSize, error);
-    if (instance == nullptr)
-        return fail(error);
+    auto loaded = plugin_host::load(options.plugin, options.rate, blockSize);
+    if (!loaded)
+        return measureTool.fail(loaded.error());
+    auto& instance = *loaded;
 
     for (const auto& setting : options.settings)
-        if (const auto problem = plugin_host::applySetting(*instance, setting); problem.isNotEmpty())
-            return fail(problem);
+        if (const auto set = plugin_host::applySetting(*instance, setting); set.failed())
+            return measureTool.fail(set.getErrorMessage());
 
     const int channels =
         std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
@@ -205,20 +187,13 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    juce::String error;
-    for (int i = 1; i < argc; ++i)
-        if (juce::String(argv[i]) == "--help" || juce::String(argv[i]) == "-h")
-        {
-            std::cout << usage;
-            return 0;
-        }
-    if (!parse(argc, argv, options, error))
-    {
-        std::cerr << usage;
-        return fail(error, exitUsage);
-    }
+    const auto arguments = cli::argumentsOf(argc, argv);
+    if (cli::Tool::asksForHelp(arguments))
+        return measureTool.help();
+    const auto options = parse(arguments);
+    if (!options)
+        return measureTool.usageError(options.error());
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return run(options);
+    return run(*options);
 }

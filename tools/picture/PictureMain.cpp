@@ -1,6 +1,8 @@
 // Renders a product's window in-process to a PNG, in a chosen state, with real audio flowing
 // through the processor so every meter and scene shows what a user would see. No host and no
 // display are needed. See --help.
+#include "cli/CommandLine.h"
+#include "cli/Expected.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 #include "processor/SectionTable.h"
@@ -51,73 +53,67 @@ struct Options
     juce::File out;
 };
 
-int variantOf(const juce::String& name)
+const cli::Tool pictureTool{"telleran-picture", helpText};
+
+std::optional<int> variantOf(const juce::String& name)
 {
     if (name.equalsIgnoreCase("Master") || name.equalsIgnoreCase("Full") || name.equalsIgnoreCase("Zephane Master"))
-        return -1;
+        return fullChainVariant;
     for (int row = 0; row < numSections; ++row)
         if (name.equalsIgnoreCase(sectionTable[row].displayName))
             return row;
-    throw std::invalid_argument("unknown product: " + name.toStdString());
+    return std::nullopt;
 }
 
-Options parse(const juce::StringArray& args)
+Expected<Options> parse(const juce::StringArray& args)
 {
     Options o;
-    for (int i = 0; i < args.size(); ++i)
+    juce::String product = "Master", crop;
+    const auto parsed = cli::parse(
+        args,
+        {cli::value("--product", [&](const juce::String& v) { product = v; }),
+         cli::value("--size",
+                    [&](const juce::String& v) {
+                        o.size = {v.upToFirstOccurrenceOf("x", false, true).getIntValue(),
+                                  v.fromFirstOccurrenceOf("x", false, true).getIntValue()};
+                    }),
+         cli::value("--set",
+                    [&](const juce::String& v) {
+                        o.parameters.set(v.upToFirstOccurrenceOf("=", false, false),
+                                         v.fromFirstOccurrenceOf("=", false, false));
+                    }),
+         cli::value("--audio", [&](const juce::String& v) { o.audioSeconds = v.getDoubleValue(); }),
+         cli::value("--gain", [&](const juce::String& v) { o.gainDb = v.getDoubleValue(); }),
+         cli::value("--tempo", [&](const juce::String& v) { o.tempo = v.getDoubleValue(); }),
+         cli::value("--card", [&](const juce::String& v) { o.cardSeconds = v.getDoubleValue(); }),
+         cli::value("--meter", [&](const juce::String& v) { o.meter = v.getFloatValue(); }),
+         cli::value("--press", [&](const juce::String& v) { o.press = v.toUpperCase(); }),
+         cli::flag("--hover-switch", [&] { o.hoverSwitch = true; }),
+         cli::value("--frames", [&](const juce::String& v) { o.frames = std::max(1, v.getIntValue()); }),
+         cli::value("--every", [&](const juce::String& v) { o.everyMs = v.getDoubleValue(); }),
+         cli::value("--crop", [&](const juce::String& v) { crop = v; }),
+         cli::value("--out", [&](const juce::String& v) { o.out = juce::File::getCurrentWorkingDirectory().getChildFile(v); })});
+    if (parsed.failed())
+        return parsed;
+
+    const auto variant = variantOf(product);
+    if (!variant)
+        return juce::Result::fail("unknown product: " + product);
+    o.variant = *variant;
+    if (crop.isNotEmpty())
     {
-        const auto& a = args[i];
-        const auto next = [&] {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(a.toStdString() + " needs a value");
-            return args[++i];
-        };
-        if (a == "--product")
-            o.variant = variantOf(next());
-        else if (a == "--size")
-        {
-            const auto s = next();
-            o.size = {s.upToFirstOccurrenceOf("x", false, true).getIntValue(),
-                      s.fromFirstOccurrenceOf("x", false, true).getIntValue()};
-        }
-        else if (a == "--set")
-        {
-            const auto s = next();
-            o.parameters.set(s.upToFirstOccurrenceOf("=", false, false), s.fromFirstOccurrenceOf("=", false, false));
-        }
-        else if (a == "--audio")
-            o.audioSeconds = next().getDoubleValue();
-        else if (a == "--gain")
-            o.gainDb = next().getDoubleValue();
-        else if (a == "--tempo")
-            o.tempo = next().getDoubleValue();
-        else if (a == "--card")
-            o.cardSeconds = next().getDoubleValue();
-        else if (a == "--meter")
-            o.meter = next().getFloatValue();
-        else if (a == "--press")
-            o.press = next().toUpperCase();
-        else if (a == "--hover-switch")
-            o.hoverSwitch = true;
-        else if (a == "--frames")
-            o.frames = std::max(1, next().getIntValue());
-        else if (a == "--every")
-            o.everyMs = next().getDoubleValue();
-        else if (a == "--crop")
-        {
-            juce::StringArray v;
-            v.addTokens(next(), ",", {});
-            if (v.size() != 4)
-                throw std::invalid_argument("--crop needs X,Y,W,H");
-            o.crop = {v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue()};
-        }
-        else if (a == "--out")
-            o.out = juce::File::getCurrentWorkingDirectory().getChildFile(next());
-        else
-            throw std::invalid_argument("unknown option " + a.toStdString() + " (see --help)");
+        juce::StringArray v;
+        v.addTokens(crop, ",", {});
+        if (v.size() != 4)
+            return juce::Result::fail("--crop needs X,Y,W,H");
+        o.crop = {v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue()};
     }
+    PyrelleFinish probe(o.variant);
+    for (const auto& id : o.parameters.getAllKeys())
+        if (probe.getParameterTree().getParameter(id) == nullptr)
+            return juce::Result::fail("this product has no parameter " + id);
     if (o.out == juce::File())
-        throw std::invalid_argument("--out is required");
+        return juce::Result::fail("--out is required");
     return o;
 }
 
@@ -148,11 +144,9 @@ public:
     {
         programme.applyGain((float)juce::Decibels::decibelsToGain(o.gainDb));
         auto& tree = processor.getParameterTree();
-        for (const auto& id : o.parameters.getAllKeys())
+        for (const auto& id : o.parameters.getAllKeys()) // each one checked by parse()
         {
             auto* p = tree.getParameter(id);
-            if (p == nullptr)
-                throw std::invalid_argument("this product has no parameter " + id.toStdString());
             p->setValueNotifyingHost(p->convertTo0to1(o.parameters[id].getFloatValue()));
         }
         playHead.tempo = o.tempo;
@@ -244,46 +238,36 @@ juce::Image strip(const std::vector<juce::Image>& frames)
 
 int main(int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(argv[i]);
-    if (args.contains("--help") || args.isEmpty())
-    {
-        std::cout << helpText;
-        return args.isEmpty() ? 2 : 0;
-    }
+    const auto args = cli::argumentsOf(argc, argv);
+    if (cli::Tool::asksForHelp(args))
+        return pictureTool.help();
 
     juce::ScopedJuceInitialiser_GUI gui;
-    try
+    const auto parsed = parse(args);
+    if (!parsed)
+        return pictureTool.usageError(parsed.error());
+    const auto& options = *parsed;
+    Session session(options);
+
+    // The card's cycle starts at the first tick: a quiet lead-in puts it where asked when the
+    // audio has played and the picture is taken.
+    const double lead = std::fmod(std::fmod(options.cardSeconds - options.audioSeconds, cardCycleSeconds)
+                                      + cardCycleSeconds,
+                                  cardCycleSeconds);
+    session.run(lead, false);
+    session.run(options.audioSeconds, options.audioSeconds > 0.0);
+
+    std::vector<juce::Image> frames{session.picture()};
+    for (int f = 1; f < options.frames; ++f)
     {
-        const auto options = parse(args);
-        Session session(options);
-
-        // The card's cycle starts at the first tick: a quiet lead-in puts it where asked when the
-        // audio has played and the picture is taken.
-        const double lead = std::fmod(std::fmod(options.cardSeconds - options.audioSeconds, cardCycleSeconds)
-                                          + cardCycleSeconds,
-                                      cardCycleSeconds);
-        session.run(lead, false);
-        session.run(options.audioSeconds, options.audioSeconds > 0.0);
-
-        std::vector<juce::Image> frames{session.picture()};
-        for (int f = 1; f < options.frames; ++f)
-        {
-            session.run(options.everyMs / 1000.0, options.audioSeconds > 0.0);
-            frames.push_back(session.picture());
-        }
-
-        options.out.deleteFile();
-        juce::FileOutputStream stream(options.out);
-        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(strip(frames), stream))
-            throw std::runtime_error("cannot write " + options.out.getFullPathName().toStdString());
-        std::cout << options.out.getFullPathName() << "\n";
-        return 0;
+        session.run(options.everyMs / 1000.0, options.audioSeconds > 0.0);
+        frames.push_back(session.picture());
     }
-    catch (const std::exception& e)
-    {
-        std::cerr << "telleran-picture: " << e.what() << "\n";
-        return 1;
-    }
+
+    options.out.deleteFile();
+    juce::FileOutputStream stream(options.out);
+    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(strip(frames), stream))
+        return pictureTool.fail("cannot write " + options.out.getFullPathName());
+    std::cout << options.out.getFullPathName() << "\n";
+    return 0;
 }

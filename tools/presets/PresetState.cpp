@@ -2,7 +2,7 @@
 
 #include "processor/PyrelleFinish.h"
 
-bool factoryPresetState(int variant, const FactoryPreset& preset, juce::MemoryBlock& state, juce::String& error)
+Expected<juce::MemoryBlock> factoryPresetState(int variant, const FactoryPreset& preset)
 {
     PyrelleFinish processor(variant);
     const auto what = "preset \"" + juce::String(preset.name) + "\" sets '";
@@ -13,15 +13,16 @@ bool factoryPresetState(int variant, const FactoryPreset& preset, juce::MemoryBl
             continue;
         auto* parameter = processor.getParameterTree().getParameter(value.parameterId);
         if (parameter == nullptr)
-            return (error = what + value.parameterId + "', which " + processor.getName() + " does not have"), false;
+            return juce::Result::fail(what + value.parameterId + "', which " + processor.getName() + " does not have");
 
         const auto& range = parameter->getNormalisableRange();
         if (!(value.value >= range.start && value.value <= range.end))
-            return (error = what + value.parameterId + "' to " + juce::String(value.value) + ", outside its range"),
-                   false;
+            return juce::Result::fail(what + value.parameterId + "' to " + juce::String(value.value) +
+                                      ", outside its range");
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value.value));
     }
 
+    juce::MemoryBlock state;
     processor.getStateInformation(state);
-    return true;
+    return state;
 }

@@ -3,10 +3,10 @@
 #include "Lv2PresetTurtle.h"
 #include "PresetState.h"
 #include "VstPresetFile.h"
+#include "cli/CommandLine.h"
 
 #include <juce_events/juce_events.h>
 
-#include <iostream>
 
 namespace
 {
@@ -18,6 +18,8 @@ DIR/lv2/NAME/factory-presets.ttl with DIR/lv2/NAME/manifest-presets.ttl, the ent
 bundle's manifest.ttl gains.
 )";
 
+const cli::Tool presetsTool{"telleran-presets", usage};
+
 struct Options
 {
     int variant = 0;
@@ -26,42 +28,41 @@ struct Options
     juce::File out;
 };
 
-bool parse(int argc, char** argv, Options& options)
+Expected<Options> parse(const juce::StringArray& arguments)
 {
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg(argv[i]);
-        const int needed = arg == "--codes" ? 2 : 1;
-        if (i + needed >= argc)
-            return false;
-        if (arg == "--variant")
-            options.variant = juce::String(argv[++i]).getIntValue(), options.hasVariant = true;
-        else if (arg == "--product")
-            options.product = argv[++i];
-        else if (arg == "--codes")
-            options.manufacturerCode = argv[i + 1], options.pluginCode = argv[i + 2], i += 2;
-        else if (arg == "--lv2-uri")
-            options.lv2Uri = argv[++i];
-        else if (arg == "--out")
-            options.out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
-        else
-            return false;
-    }
-    return options.hasVariant && options.product.isNotEmpty() && options.manufacturerCode.length() == 4
-           && options.pluginCode.length() == 4 && options.lv2Uri.isNotEmpty() && options.out != juce::File();
+    Options options;
+    juce::StringArray codes;
+    const auto parsed = cli::parse(
+        arguments,
+        {cli::value("--variant",
+                    [&](const juce::String& v) { options.variant = v.getIntValue(), options.hasVariant = true; }),
+         cli::value("--product", [&](const juce::String& v) { options.product = v; }),
+         cli::list("--codes", [&](const juce::String& v) { codes.add(v); }),
+         cli::value("--lv2-uri", [&](const juce::String& v) { options.lv2Uri = v; }),
+         cli::value("--out",
+                    [&](const juce::String& v) { options.out = juce::File::getCurrentWorkingDirectory().getChildFile(v); })});
+    if (parsed.failed())
+        return parsed;
+
+    if (codes.size() != 2 || codes[0].length() != 4 || codes[1].length() != 4)
+        return juce::Result::fail("--codes takes the four-character manufacturer and plug-in codes");
+    options.manufacturerCode = codes[0];
+    options.pluginCode = codes[1];
+    if (!options.hasVariant || options.product.isEmpty() || options.lv2Uri.isEmpty() || options.out == juce::File())
+        return juce::Result::fail("--variant, --product, --codes, --lv2-uri and --out are all required");
+    if (presetsOfVariant(options.variant) == nullptr)
+        return juce::Result::fail("no product has variant " + juce::String(options.variant));
+    return options;
 }
 
-bool writeFile(const juce::File& file, const void* data, size_t size)
+juce::Result writeFile(const juce::File& file, const void* data, size_t size)
 {
     if (file.getParentDirectory().createDirectory().failed() || !file.replaceWithData(data, size))
-    {
-        std::cerr << "telleran-presets: cannot write " << file.getFullPathName() << "\n";
-        return false;
-    }
-    return true;
+        return juce::Result::fail("cannot write " + file.getFullPathName());
+    return juce::Result::ok();
 }
 
-bool writeText(const juce::File& file, const juce::String& text)
+juce::Result writeText(const juce::File& file, const juce::String& text)
 {
     return writeFile(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
@@ -70,19 +71,14 @@ bool writeText(const juce::File& file, const juce::String& text)
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    Options options;
-    if (!parse(argc, argv, options))
-    {
-        std::cerr << usage;
-        return 2;
-    }
-
+    const auto arguments = cli::argumentsOf(argc, argv);
+    if (cli::Tool::asksForHelp(arguments))
+        return presetsTool.help();
+    const auto parsed = parse(arguments);
+    if (!parsed)
+        return presetsTool.usageError(parsed.error());
+    const auto& options = *parsed;
     const auto* product = presetsOfVariant(options.variant);
-    if (product == nullptr)
-    {
-        std::cerr << "telleran-presets: no product has variant " << options.variant << "\n";
-        return 2;
-    }
 
     // A preset renamed or removed from the table must not linger among the files.
     const auto vst3Folder = options.out.getChildFile("vst3").getChildFile(options.product);
@@ -95,26 +91,23 @@ int main(int argc, char** argv)
     for (int i = 0; i < product->count; ++i)
     {
         const auto& preset = product->presets[i];
-        juce::MemoryBlock state;
-        juce::String error;
-        if (!factoryPresetState(options.variant, preset, state, error))
-        {
-            std::cerr << "telleran-presets: " << error << "\n";
-            return 1;
-        }
+        const auto state = factoryPresetState(options.variant, preset);
+        if (!state)
+            return presetsTool.fail(state.error());
 
-        const auto file = vst_preset::write(classId, state, {preset.name, options.product, "Fx"});
-        if (!writeFile(vst3Folder.getChildFile(juce::String(preset.name) + ".vstpreset"), file.getData(),
-                       file.getSize()))
-            return 1;
-        lv2Presets.add({preset.name, preset.description, state});
+        const auto file = vst_preset::write(classId, *state, {preset.name, options.product, "Fx"});
+        const auto written = writeFile(vst3Folder.getChildFile(juce::String(preset.name) + ".vstpreset"),
+                                       file.getData(), file.getSize());
+        if (written.failed())
+            return presetsTool.fail(written.getErrorMessage());
+        lv2Presets.add({preset.name, preset.description, *state});
     }
 
     const auto lv2Folder = options.out.getChildFile("lv2").getChildFile(options.product);
-    if (!writeText(lv2Folder.getChildFile(lv2_preset::presetsFileName),
-                   lv2_preset::presetsFile(options.lv2Uri, lv2Presets))
-        || !writeText(lv2Folder.getChildFile("manifest-presets.ttl"),
-                      lv2_preset::manifestEntries(options.lv2Uri, lv2Presets)))
-        return 1;
+    for (const auto& written :
+         {writeText(lv2Folder.getChildFile(lv2_preset::presetsFileName), lv2_preset::presetsFile(options.lv2Uri, lv2Presets)),
+          writeText(lv2Folder.getChildFile("manifest-presets.ttl"), lv2_preset::manifestEntries(options.lv2Uri, lv2Presets))})
+        if (written.failed())
+            return presetsTool.fail(written.getErrorMessage());
     return 0;
 }

@@ -80,30 +80,30 @@ juce::MemoryBlock write(const juce::String& classId, const juce::MemoryBlock& co
     return out.getMemoryBlock();
 }
 
-juce::String read(const juce::MemoryBlock& file, Contents& contents)
+Expected<Contents> read(const juce::MemoryBlock& file)
 {
     const auto* bytes = static_cast<const char*>(file.getData());
     const auto size = static_cast<std::int64_t>(file.getSize());
     if (size < 4 || std::memcmp(bytes, "VST3", 4) != 0)
-        return "not a VST3 preset file";
+        return juce::Result::fail("not a VST3 preset file");
     if (size < headerSize)
-        return "the file is cut short (no complete header)";
+        return juce::Result::fail("the file is cut short (no complete header)");
     if (juce::ByteOrder::littleEndianInt(bytes + 4) < formatVersion)
-        return "the file's format version is not one a VST3 preset has";
+        return juce::Result::fail("the file's format version is not one a VST3 preset has");
 
     const juce::String classId(juce::CharPointer_ASCII(bytes + 8), 32);
     if (!classId.containsOnly("0123456789ABCDEFabcdef"))
-        return "the file's class id is damaged";
+        return juce::Result::fail("the file's class id is damaged");
 
     const auto listOffset = readInt64(bytes + 40);
     if (listOffset < headerSize || listOffset > size - 8)
-        return "the file is cut short or damaged (its chunk list is not in it)";
+        return juce::Result::fail("the file is cut short or damaged (its chunk list is not in it)");
     if (std::memcmp(bytes + listOffset, "List", 4) != 0)
-        return "the file is damaged (no chunk list where its header says)";
+        return juce::Result::fail("the file is damaged (no chunk list where its header says)");
 
     const auto count = static_cast<std::int64_t>(juce::ByteOrder::littleEndianInt(bytes + listOffset + 4));
     if (count < 0 || count > (size - listOffset - 8) / listEntrySize)
-        return "the file is cut short or damaged (its chunk list is incomplete)";
+        return juce::Result::fail("the file is cut short or damaged (its chunk list is incomplete)");
 
     for (std::int64_t i = 0; i < count; ++i)
     {
@@ -113,11 +113,9 @@ juce::String read(const juce::MemoryBlock& file, Contents& contents)
         const auto offset = readInt64(entry + 4);
         const auto chunkSize = readInt64(entry + 12);
         if (offset < headerSize || chunkSize <= 0 || chunkSize > listOffset - offset)
-            return "the file is cut short or damaged (its state lies outside it)";
-        contents.classId = classId.toUpperCase();
-        contents.componentState = juce::MemoryBlock(bytes + offset, static_cast<size_t>(chunkSize));
-        return {};
+            return juce::Result::fail("the file is cut short or damaged (its state lies outside it)");
+        return Contents{classId.toUpperCase(), juce::MemoryBlock(bytes + offset, static_cast<size_t>(chunkSize))};
     }
-    return "the file holds no plug-in state";
+    return juce::Result::fail("the file holds no plug-in state");
 }
 } // namespace vst_preset

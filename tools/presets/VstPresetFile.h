@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Expected.h"
+
 #include <juce_core/juce_core.h>
 
 // The VST3 SDK's preset container (.vstpreset): a 48-byte header ("VST3", version 1, the
@@ -26,7 +28,7 @@ struct Contents
     juce::MemoryBlock componentState;
 };
 
-// Reads a container; returns what is wrong with it (for a user: damaged, cut short, not a preset
-// file), or an empty string with `contents` filled.
-juce::String read(const juce::MemoryBlock& file, Contents& contents);
+// A container's contents, or what is wrong with it (for a user: damaged, cut short, not a preset
+// file).
+Expected<Contents> read(const juce::MemoryBlock& file);
 } // namespace vst_preset

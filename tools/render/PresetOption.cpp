@@ -26,53 +26,57 @@ juce::String stateTag(const juce::MemoryBlock& state)
     return xml != nullptr ? xml->getTagName() : juce::String();
 }
 
-juce::String resolveFile(juce::AudioPluginInstance& instance, const juce::File& path, PresetChoice& choice)
+Expected<PresetChoice> resolveFile(juce::AudioPluginInstance& instance, const juce::File& path)
 {
     const auto what = "preset file " + path.getFullPathName() + ": ";
+    PresetChoice choice;
     if (!path.existsAsFile() || !path.loadFileAsData(choice.file))
-        return what + "cannot be read";
+        return juce::Result::fail(what + "cannot be read");
 
-    vst_preset::Contents contents;
-    if (const auto problem = vst_preset::read(choice.file, contents); problem.isNotEmpty())
-        return what + problem;
+    const auto contents = vst_preset::read(choice.file);
+    if (!contents)
+        return juce::Result::fail(what + contents.error());
 
     // The instance's own preset gives its class id and the root of its state.
-    vst_preset::Contents ownContents;
-    if (vst_preset::read(plugin_host::presetFileOf(instance), ownContents).isNotEmpty())
-        return what + instance.getName() + " does not say which presets are its own";
-    if (contents.classId != ownContents.classId)
-        return what + "belongs to another plug-in, not to " + instance.getName();
+    const auto ownContents = vst_preset::read(plugin_host::presetFileOf(instance));
+    if (!ownContents)
+        return juce::Result::fail(what + instance.getName() + " does not say which presets are its own");
+    if (contents->classId != ownContents->classId)
+        return juce::Result::fail(what + "belongs to another plug-in, not to " + instance.getName());
 
-    const auto tag = stateTag(contents.componentState);
+    const auto tag = stateTag(contents->componentState);
     if (tag.isEmpty())
-        return what + "its state is damaged";
-    if (tag != stateTag(ownContents.componentState))
-        return what + "holds another product's state, not " + instance.getName() + "'s";
-    return {};
+        return juce::Result::fail(what + "its state is damaged");
+    if (tag != stateTag(ownContents->componentState))
+        return juce::Result::fail(what + "holds another product's state, not " + instance.getName() + "'s");
+    return choice;
 }
 } // namespace
 
-juce::String resolvePreset(juce::AudioPluginInstance& instance, const juce::String& preset, PresetChoice& choice)
+Expected<PresetChoice> resolvePreset(juce::AudioPluginInstance& instance, const juce::String& preset)
 {
-    if (preset.endsWithIgnoreCase(".vstpreset") || juce::File::getCurrentWorkingDirectory().getChildFile(preset).existsAsFile())
-        return resolveFile(instance, juce::File::getCurrentWorkingDirectory().getChildFile(preset), choice);
+    const auto asFile = juce::File::getCurrentWorkingDirectory().getChildFile(preset);
+    if (preset.endsWithIgnoreCase(".vstpreset") || asFile.existsAsFile())
+        return resolveFile(instance, asFile);
 
     const auto* product = presetsOf(instance);
     const auto* found = product != nullptr ? findFactoryPreset(*product, preset) : nullptr;
     if (found == nullptr)
-        return "no preset \"" + preset + "\" for " + instance.getName() + " (--list-presets shows them)";
+        return juce::Result::fail("no preset \"" + preset + "\" for " + instance.getName() +
+                                  " (--list-presets shows them)");
+    PresetChoice choice;
     choice.settings = presetSettings(*found);
-    return {};
+    return choice;
 }
 
-juce::String applyPreset(juce::AudioPluginInstance& instance, const PresetChoice& choice)
+juce::Result applyPreset(juce::AudioPluginInstance& instance, const PresetChoice& choice)
 {
     if (!choice.file.isEmpty() && !plugin_host::loadPresetFile(instance, choice.file))
-        return instance.getName() + " did not take the preset file";
+        return juce::Result::fail(instance.getName() + " did not take the preset file");
     for (const auto& setting : choice.settings)
-        if (const auto problem = plugin_host::applySetting(instance, setting); problem.isNotEmpty())
-            return problem;
-    return {};
+        if (const auto set = plugin_host::applySetting(instance, setting); set.failed())
+            return set;
+    return juce::Result::ok();
 }
 
 void listPresets(const juce::AudioPluginInstance& instance)

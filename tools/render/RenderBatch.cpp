@@ -14,17 +14,6 @@
 #include <numeric>
 #include <thread>
 
-int fail(const juce::String& message, int code)
-{
-    std::cerr << "telleran-render: " << message << std::endl;
-    return code;
-}
-
-void warn(const juce::String& message)
-{
-    std::cerr << "telleran-render: warning: " << message << std::endl;
-}
-
 namespace
 {
 // One file on its way through its own instance: set up and closed on the message thread,
@@ -53,10 +42,10 @@ struct Job
     MatchGain gain;
 };
 
-std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::String& error)
+Expected<std::unique_ptr<juce::AudioFormatReader>> openReader(const juce::File& file)
 {
     if (!file.existsAsFile())
-        return (error = "no audio file at " + file.getFullPathName()), nullptr;
+        return juce::Result::fail("no audio file at " + file.getFullPathName());
 
     // The file is read a block at a time, a sample at a time with --block 1: a buffer spares a
     // system call for each read.
@@ -69,11 +58,11 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce
                 reader.reset(format->createReaderFor(
                     new juce::BufferedInputStream(stream.release(), 1 << 17, true), true));
     if (reader == nullptr)
-        return (error = "unreadable or unsupported audio file: " + file.getFullPathName()), nullptr;
+        return juce::Result::fail("unreadable or unsupported audio file: " + file.getFullPathName());
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        return (error = "only mono and stereo files are supported: " + file.getFullPathName()), nullptr;
+        return juce::Result::fail("only mono and stereo files are supported: " + file.getFullPathName());
     if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return (error = "unsupported audio length: " + file.getFullPathName()), nullptr;
+        return juce::Result::fail("unsupported audio length: " + file.getFullPathName());
     return reader;
 }
 
@@ -124,8 +113,8 @@ public:
     {
         if (progress.isShown())
             for (size_t i = 0; i < requests.size(); ++i)
-                if (juce::String ignored; auto reader = openReader(requests[i].input, ignored))
-                    seconds[i] = static_cast<double>(reader->lengthInSamples) / reader->sampleRate;
+                if (const auto reader = openReader(requests[i].input))
+                    seconds[i] = static_cast<double>((*reader)->lengthInSamples) / (*reader)->sampleRate;
 
         const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
         const auto workers = std::min(cores, requests.size());
@@ -168,12 +157,11 @@ public:
 private:
     std::unique_ptr<Job> start(size_t index)
     {
-        juce::String error;
         auto job = std::make_unique<Job>();
         job->index = index;
-        if (const int code = open(*job, error); code != 0)
+        if (const auto opened = open(*job); opened.failed())
         {
-            failed(index, error, code);
+            failed(index, opened.getErrorMessage());
             return nullptr;
         }
 
@@ -187,13 +175,14 @@ private:
         return job;
     }
 
-    // Everything a file needs before its blocks can run; returns an exit code, 0 when ready.
-    int open(Job& job, juce::String& error)
+    // Everything a file needs before its blocks can run, or why it cannot.
+    juce::Result open(Job& job)
     {
         const auto& request = requests[job.index];
-        job.reader = openReader(request.input, error);
-        if (job.reader == nullptr)
-            return exitFailure;
+        auto reader = openReader(request.input);
+        if (!reader)
+            return reader.result();
+        job.reader = std::move(*reader);
 
         job.output = request.output != juce::File()
                          ? request.output
@@ -201,22 +190,22 @@ private:
                                                         productName + ".wav");
         for (const auto& other : requests)
             if (job.output == other.input)
-                return (error = "the output would overwrite the input: " + job.output.getFullPathName()),
-                       exitUsage;
+                return juce::Result::fail("the output would overwrite the input: " + job.output.getFullPathName());
         if (claimed.contains(job.output.getFullPathName()))
-            return (error = "two inputs would be written to " + job.output.getFullPathName()), exitFailure;
+            return juce::Result::fail("two inputs would be written to " + job.output.getFullPathName());
         claimed.add(job.output.getFullPathName());
 
         if (job.instance = std::move(spare); job.instance == nullptr)
         {
-            job.instance = plugin_host::load(product.bundle, product.loadRate, product.block, error);
-            if (job.instance == nullptr)
-                return exitFailure;
-            if (error = applyPreset(*job.instance, product.preset); error.isNotEmpty())
-                return exitFailure;
+            auto loaded = plugin_host::load(product.bundle, product.loadRate, product.block);
+            if (!loaded)
+                return loaded.result();
+            job.instance = std::move(*loaded);
+            if (const auto applied = applyPreset(*job.instance, product.preset); applied.failed())
+                return applied;
             for (const auto& setting : product.settings)
-                if (error = plugin_host::applySetting(*job.instance, setting); error.isNotEmpty())
-                    return exitFailure;
+                if (const auto set = plugin_host::applySetting(*job.instance, setting); set.failed())
+                    return set;
         }
 
         const auto channels = static_cast<int>(job.reader->numChannels);
@@ -225,13 +214,12 @@ private:
         buses.inputBuses.add(layout);
         buses.outputBuses.add(layout);
         if (!job.instance->setBusesLayout(buses))
-            return (error = productName + " does not accept " + juce::String(channels) + "-channel audio"),
-                   exitFailure;
+            return juce::Result::fail(productName + " does not accept " + juce::String(channels) + "-channel audio");
 
         job.target = std::make_unique<juce::TemporaryFile>(job.output);
         job.writer = wav_output::open(job.target->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
         if (job.writer == nullptr)
-            return (error = "cannot write " + job.output.getFullPathName()), exitFailure;
+            return juce::Result::fail("cannot write " + job.output.getFullPathName());
 
         const auto rate = job.reader->sampleRate;
         if (loudness.report != ReportFormat::none || loudness.match)
@@ -245,13 +233,13 @@ private:
                 std::make_unique<juce::TemporaryFile>(job.output, juce::TemporaryFile::useHiddenFile);
             job.unscaledWriter = wav_output::open(job.unscaled->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
             if (job.unscaledWriter == nullptr)
-                return (error = "cannot write beside " + job.output.getFullPathName()), exitFailure;
+                return juce::Result::fail("cannot write beside " + job.output.getFullPathName());
             if (loudness.report != ReportFormat::none)
                 job.outputMeter = std::make_unique<LoudnessMeter>(channels, rate, copyBlockFrames);
         }
 
         job.latency = plugin_host::prepareToRender(*job.instance, job.reader->sampleRate, product.block);
-        return 0;
+        return juce::Result::ok();
     }
 
     void finish(Job& job)
@@ -265,10 +253,9 @@ private:
 
         const auto& request = requests[job.index];
         if (job.result == StreamResult::readFailed)
-            return failed(job.index, "unreadable audio file: " + request.input.getFullPathName(),
-                          exitFailure);
+            return failed(job.index, "unreadable audio file: " + request.input.getFullPathName());
         if (job.result == StreamResult::writeFailed || !job.target->overwriteTargetFileWithTemporary())
-            return failed(job.index, "cannot write " + job.output.getFullPathName(), exitFailure);
+            return failed(job.index, "cannot write " + job.output.getFullPathName());
 
         const auto duration = static_cast<double>(job.reader->lengthInSamples) / job.reader->sampleRate;
         finishedSeconds += duration;
@@ -293,19 +280,19 @@ private:
     {
         const auto output = job.output.getFullPathName();
         if (!job.gain.decibels)
-            return warn(output + ": loudness not matched: " + job.gain.whyNot + "; left as rendered");
+            return renderTool.warn(output + ": loudness not matched: " + job.gain.whyNot + "; left as rendered");
         // The file holds floats, so nothing clips in it; a fixed-point copy of it would.
         const auto decibels = *job.gain.decibels;
         if (rendered.truePeak && *rendered.truePeak + decibels > 0.0)
-            warn(output + ": matching gain " + reportNumber(decibels, true) + " dB puts its true peak at " +
+            renderTool.warn(output + ": matching gain " + reportNumber(decibels, true) + " dB puts its true peak at " +
                  reportNumber(*rendered.truePeak + decibels, true) + " dBTP, above 0 dBTP");
     }
 
-    void failed(size_t index, const juce::String& error, int code)
+    void failed(size_t index, const juce::String& error)
     {
         seconds[index] = 0.0;
         progress.clear();
-        exitCode = std::max(exitCode, fail(error, code));
+        exitCode = renderTool.fail(error);
     }
 
     double secondsDone(const std::vector<std::unique_ptr<Job>>& running) const

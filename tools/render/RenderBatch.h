@@ -2,6 +2,7 @@
 
 #include "LoudnessReport.h"
 #include "PresetOption.h"
+#include "cli/CommandLine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,17 +34,13 @@ struct LoudnessOptions
     bool match = false; // each output brought to its input's integrated loudness
 };
 
-constexpr int exitUsage = 1;
-constexpr int exitFailure = 2;
-
 // Renders each request through an instance of its own, as many at once as the machine has cores,
 // reporting each outcome as it comes and the loudness report, in the requests' order, at the end;
-// returns the exit code (non-zero if any file failed). `firstInstance`, already set up, serves
+// returns the exit code (cli::exitFailure if any file failed). `firstInstance`, already set up, serves
 // the first file. Call on the message thread: instances are made, prepared and released there,
 // and only their blocks run on worker threads.
 int renderAll(const std::vector<RenderRequest>& requests, const ProductSetup& product,
               const LoudnessOptions& loudness, std::unique_ptr<juce::AudioPluginInstance> firstInstance);
 
-// The report's prefix on stderr.
-int fail(const juce::String& message, int code = exitFailure);
-void warn(const juce::String& message);
+// How the renderer reports on stderr (its messages' prefix).
+extern const cli::Tool renderTool;

@@ -2,6 +2,7 @@
 #include "DemoSignal.h"
 #include "RenderBatch.h"
 #include "WavOutput.h"
+#include "cli/CommandLine.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,9 @@
 
 namespace
 {
+// The demo's unprocessed file, written beside its output.
+constexpr const char* demoBefore = "demo-before.wav";
+
 constexpr const char* usage = R"(usage: telleran-render [options]
 
   --plugin P         the product: a .vst3 bundle path, or a product name such as "Body" or
@@ -92,73 +96,43 @@ juce::File resolveBundle(const juce::String& plugin)
     return folders.front().getChildFile(plugin + ".vst3");
 }
 
-// The options that take no value; false for any other argument.
-bool parseFlag(const juce::String& arg, Options& options)
+// The options as given, or what is wrong with them.
+Expected<Options> parse(const juce::StringArray& arguments)
 {
-    if (arg == "--list-parameters")
-        options.listParameters = true;
-    else if (arg == "--list-presets")
-        options.listPresets = true;
-    else if (arg == "--report")
-        options.loudness.report = ReportFormat::lines;
-    else if (arg == "--report=csv")
-        options.loudness.report = ReportFormat::csv;
-    else if (arg == "--match-loudness")
-        options.loudness.match = true;
-    else
-        return false;
-    return true;
-}
-
-bool parse(int argc, char** argv, Options& options, juce::String& error)
-{
-    const juce::StringArray valueOptions{"--plugin", "--input",   "--output", "--preset", "--set",
-                                         "--rate",   "--seconds", "--block"};
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg(argv[i]);
-        if (parseFlag(arg, options))
-            continue;
-        if (!valueOptions.contains(arg))
-            return (error = "unknown option " + arg), false;
-        if (i + 1 >= argc)
-            return (error = "missing value after " + arg), false;
-
-        const juce::String value(argv[++i]);
-        const auto here = juce::File::getCurrentWorkingDirectory();
-        if (arg == "--plugin")
-            options.plugin = value;
-        else if (arg == "--input")
-        {
-            options.inputs.add(here.getChildFile(value));
-            while (i + 1 < argc && !juce::String(argv[i + 1]).startsWith("-"))
-                options.inputs.add(here.getChildFile(argv[++i]));
-        }
-        else if (arg == "--output")
-            options.output = here.getChildFile(value);
-        else if (arg == "--preset")
-            options.preset = value;
-        else if (arg == "--set")
-            options.settings.add(value);
-        else if (arg == "--rate")
-            options.rate = value.getDoubleValue();
-        else if (arg == "--seconds")
-            options.seconds = value.getDoubleValue();
-        else if (arg == "--block")
-            options.block = value.getIntValue();
-    }
+    Options options;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto parsed = cli::parse(
+        arguments,
+        {cli::flag("--list-parameters", [&] { options.listParameters = true; }),
+         cli::flag("--list-presets", [&] { options.listPresets = true; }),
+         cli::flag("--report", [&] { options.loudness.report = ReportFormat::lines; }),
+         cli::flag("--report=csv", [&] { options.loudness.report = ReportFormat::csv; }),
+         cli::flag("--match-loudness", [&] { options.loudness.match = true; }),
+         cli::value("--plugin", [&](const juce::String& v) { options.plugin = v; }),
+         cli::list("--input", [&](const juce::String& v) { options.inputs.add(here.getChildFile(v)); }),
+         cli::value("--output", [&](const juce::String& v) { options.output = here.getChildFile(v); }),
+         cli::value("--preset", [&](const juce::String& v) { options.preset = v; }),
+         cli::value("--set", [&](const juce::String& v) { options.settings.add(v); }),
+         cli::value("--rate", [&](const juce::String& v) { options.rate = v.getDoubleValue(); }),
+         cli::value("--seconds", [&](const juce::String& v) { options.seconds = v.getDoubleValue(); }),
+         cli::value("--block", [&](const juce::String& v) { options.block = v.getIntValue(); })});
+    if (parsed.failed())
+        return parsed;
 
     if (!(options.rate >= 8000.0 && options.rate <= 768000.0))
-        return (error = "--rate must be from 8000 to 768000"), false;
+        return juce::Result::fail("--rate must be from 8000 to 768000");
     if (!(options.seconds > 0.0 && options.seconds <= 600.0))
-        return (error = "--seconds must be above 0 and at most 600"), false;
+        return juce::Result::fail("--seconds must be above 0 and at most 600");
     if (options.block < 1 || options.block > 65536)
-        return (error = "--block must be from 1 to 65536"), false;
+        return juce::Result::fail("--block must be from 1 to 65536");
     if (options.inputs.size() > 1 && options.output != juce::File())
-        return (error = "--output names one file: with several inputs, each output is written next to "
-                        "its input"),
-               false;
-    return true;
+        return juce::Result::fail("--output names one file: with several inputs, each output is written next to "
+                                  "its input");
+    const bool overwritesInput = options.inputs.isEmpty() ? options.output.getFileName() == demoBefore
+                                                          : options.inputs.contains(options.output);
+    if (options.output != juce::File() && overwritesInput)
+        return juce::Result::fail("the output would overwrite the input: " + options.output.getFullPathName());
+    return options;
 }
 
 void listParameters(juce::AudioProcessor& processor)
@@ -171,11 +145,11 @@ void listParameters(juce::AudioProcessor& processor)
 
 int run(const Options& options)
 {
-    juce::String error;
     ProductSetup product{resolveBundle(options.plugin), {}, options.settings, options.rate, options.block};
-    auto instance = plugin_host::load(product.bundle, product.loadRate, product.block, error);
-    if (instance == nullptr)
-        return fail(error);
+    auto loaded = plugin_host::load(product.bundle, product.loadRate, product.block);
+    if (!loaded)
+        return renderTool.fail(loaded.error());
+    auto instance = std::move(*loaded);
 
     if (options.listPresets)
     {
@@ -184,15 +158,21 @@ int run(const Options& options)
     }
     if (options.preset.isNotEmpty())
     {
-        if (const auto problem = resolvePreset(*instance, options.preset, product.preset); problem.isNotEmpty())
-            return fail(problem);
-        if (const auto problem = applyPreset(*instance, product.preset); problem.isNotEmpty())
-            return fail(problem);
+        auto chosen = resolvePreset(*instance, options.preset);
+        if (!chosen)
+            return renderTool.fail(chosen.error());
+        product.preset = std::move(*chosen);
+        if (const auto applied = applyPreset(*instance, product.preset); applied.failed())
+            return renderTool.fail(applied.getErrorMessage());
     }
 
     for (const auto& setting : options.settings)
-        if (const auto problem = plugin_host::applySetting(*instance, setting); problem.isNotEmpty())
-            return fail(problem + (problem.startsWith("unknown parameter") ? " (--list-parameters shows them)" : ""));
+        if (const auto set = plugin_host::applySetting(*instance, setting); set.failed())
+        {
+            const auto& problem = set.getErrorMessage();
+            return renderTool.fail(problem +
+                                   (problem.startsWith("unknown parameter") ? " (--list-parameters shows them)" : ""));
+        }
 
     if (options.listParameters)
     {
@@ -211,33 +191,27 @@ int run(const Options& options)
         auto after = options.output;
         if (after == juce::File())
             after = juce::File::getCurrentWorkingDirectory().getChildFile("render/demo-after.wav");
-        const auto before = after.getSiblingFile("demo-before.wav");
-        if (before == after)
-            return fail("the output would overwrite the input: " + after.getFullPathName(), exitUsage);
-        if (!wav_output::write(before, makeDemoSignal(options.rate, options.seconds), options.rate, error))
-            return fail(error);
+        const auto before = after.getSiblingFile(demoBefore);
+        const auto demo = makeDemoSignal(options.rate, options.seconds);
+        if (const auto written = wav_output::write(before, demo, options.rate); written.failed())
+            return renderTool.fail(written.getErrorMessage());
         requests.push_back({before, after, before});
     }
     return renderAll(requests, product, options.loudness, std::move(instance));
 }
 } // namespace
 
+const cli::Tool renderTool{"telleran-render", usage};
+
 int main(int argc, char** argv)
 {
-    Options options;
-    juce::String error;
-    for (int i = 1; i < argc; ++i)
-        if (juce::String(argv[i]) == "--help" || juce::String(argv[i]) == "-h")
-        {
-            std::cout << usage;
-            return 0;
-        }
-    if (!parse(argc, argv, options, error))
-    {
-        std::cerr << usage;
-        return fail(error, exitUsage);
-    }
+    const auto arguments = cli::argumentsOf(argc, argv);
+    if (cli::Tool::asksForHelp(arguments))
+        return renderTool.help();
+    const auto options = parse(arguments);
+    if (!options)
+        return renderTool.usageError(options.error());
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return run(options);
+    return run(*options);
 }

@@ -16,12 +16,12 @@ std::unique_ptr<juce::AudioFormatWriter> open(const juce::File& file, double sam
     return writer;
 }
 
-bool write(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+juce::Result write(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     file.deleteFile();
     auto writer = open(file, sampleRate, audio.getNumChannels());
     if (writer == nullptr || !writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
-        return (error = "cannot write " + file.getFullPathName()), false;
-    return true;
+        return juce::Result::fail("cannot write " + file.getFullPathName());
+    return juce::Result::ok();
 }
 } // namespace wav_output

@@ -10,6 +10,6 @@ namespace wav_output
 // A writer on a new `file` (its folder made if missing), or null when it cannot be opened.
 std::unique_ptr<juce::AudioFormatWriter> open(const juce::File& file, double sampleRate, int numChannels);
 
-// Writes `audio` to `file` whole; false with `error` set when it cannot.
-bool write(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+// Writes `audio` to `file` whole, or says that it cannot.
+juce::Result write(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace wav_output

@@ -47,10 +47,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         prepare(*instance, rate, 512);
         auto audio = noise(2, juce::roundToInt(rate * (context.options.quick ? 0.5 : 2.0)), 0.5f, 7);
@@ -84,10 +84,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         // The limiter acts at once by design (its make-up gain follows the threshold and switching
         // it on resets its envelope) and the wrapper's bypass is not smoothed: both stay off.
@@ -152,10 +152,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         auto* bypass = instance->getBypassParameter();
         if (bypass == nullptr)
             return {Outcome::Status::fail, "the host sees no bypass parameter"};
@@ -190,10 +190,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         constexpr int points = 20;
         Findings findings;

@@ -19,20 +19,18 @@ juce::AudioProcessor::BusesLayout layoutOf(const Set& in, const Set& out)
     return layout;
 }
 
-// A busy instance in the given layout, or null with `error` set.
-std::unique_ptr<juce::AudioPluginInstance> loadIn(Context& context, const Set& layout, juce::String& error)
+// A busy instance in the given layout, or why there is none.
+Expected<std::unique_ptr<juce::AudioPluginInstance>> loadIn(Context& context, const Set& layout)
 {
-    auto instance = context.load(error);
-    if (instance == nullptr)
-        return nullptr;
+    auto loaded = context.load();
+    if (!loaded)
+        return loaded;
+    auto& instance = *loaded;
     if (!instance->setBusesLayout(layoutOf(layout, layout)))
-    {
-        error = "the " + layout.getDescription() + " layout was refused";
-        return nullptr;
-    }
+        return juce::Result::fail("the " + layout.getDescription() + " layout was refused");
     setBusySettings(*instance);
     plugin_host::settle();
-    return instance;
+    return loaded;
 }
 
 // The same signal on every channel, processed in a buffer of `channels` channels.
@@ -54,11 +52,12 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto mono = loadIn(context, Set::mono(), error);
-        auto stereo = loadIn(context, Set::stereo(), error);
-        if (mono == nullptr || stereo == nullptr)
-            return {Outcome::Status::fail, error};
+        auto monoLoaded = loadIn(context, Set::mono());
+        auto stereoLoaded = loadIn(context, Set::stereo());
+        if (!monoLoaded || !stereoLoaded)
+            return {Outcome::Status::fail, monoLoaded.error() + stereoLoaded.error()};
+        auto& mono = *monoLoaded;
+        auto& stereo = *stereoLoaded;
 
         Findings findings;
         findings.expect(mono->getTotalNumInputChannels() == 1 && mono->getTotalNumOutputChannels() == 1,
@@ -108,10 +107,10 @@ public:
         for (const auto& c : cases)
         {
             noteStep(c.label);
-            juce::String error;
-            auto instance = context.load(error);
-            if (instance == nullptr)
-                return {Outcome::Status::fail, error};
+            auto loaded = context.load();
+            if (!loaded)
+                return {Outcome::Status::fail, loaded.error()};
+            auto& instance = *loaded;
 
             const bool ok = instance->setBusesLayout(layoutOf(c.in, c.out));
             (ok ? accepted : refused).add(c.label);
@@ -148,10 +147,10 @@ public:
         Findings findings;
         for (const auto& layout : {Set::mono(), Set::stereo()})
         {
-            juce::String error;
-            auto instance = loadIn(context, layout, error);
-            if (instance == nullptr)
-                return {Outcome::Status::fail, error};
+            auto loaded = loadIn(context, layout);
+            if (!loaded)
+                return {Outcome::Status::fail, loaded.error()};
+            auto& instance = *loaded;
             const int own = layout.size();
             const auto reference = render(*instance, own);
 

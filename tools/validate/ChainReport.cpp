@@ -13,12 +13,13 @@ constexpr size_t shownFrames = 12;
 // the offset after it stays.
 constexpr size_t longestName = 160;
 
-std::string shortened(const std::string& function)
+std::string shortened(const FrameName& frame)
 {
-    const auto offsetAt = function.rfind(" +0x");
-    const auto name = function.substr(0, offsetAt);
-    const auto offset = offsetAt == std::string::npos ? std::string() : function.substr(offsetAt);
-    return name.size() > longestName ? name.substr(0, longestName - 3) + "..." + offset : function;
+    if (frame.function.size() <= longestName)
+        return frame.text();
+    auto cut = frame;
+    cut.function = frame.function.substr(0, longestName - 3) + "...";
+    return cut.text();
 }
 
 std::string frequencyOf(const Chain& chain, int blocksRun)
@@ -38,11 +39,6 @@ std::string frequencyOf(const Chain& chain, int blocksRun)
     return std::to_string(chain.calls) + " " + where + each + " each";
 }
 
-std::string withoutOffset(const std::string& function)
-{
-    return function.substr(0, function.rfind(" +0x"));
-}
-
 // The chain's frames named, with the functions that jumped on instead of calling put back in
 // where a frame's call instruction names a function other than the next one in.
 std::vector<FrameName> framesOf(const Chain& chain, FrameNames& names)
@@ -57,7 +53,7 @@ std::vector<FrameName> framesOf(const Chain& chain, FrameNames& names)
             callee->jumpedFrom = true;
             frames.push_back(*callee);
         }
-        inner = withoutOffset(frame.function);
+        inner = frame.function;
         frames.push_back(std::move(frame));
     }
     return frames;
@@ -69,56 +65,56 @@ int kindOrder(Kind kind)
 }
 } // namespace
 
-std::vector<Finding> findingsOf(const Recording& recording, FrameNames& names)
+std::vector<ReportedChain> reportedChains(const Recording& recording, FrameNames& names)
 {
-    std::vector<Finding> findings;
+    std::vector<ReportedChain> reported;
     for (const auto& chain : recording.chains)
     {
-        Finding finding;
-        finding.kind = kindOf(chain.call);
-        finding.call = nameOf(chain.call);
-        finding.frequency = frequencyOf(chain, recording.blocks);
-        finding.calls = chain.calls;
+        ReportedChain entry;
+        entry.kind = kindOf(chain.call);
+        entry.call = nameOf(chain.call);
+        entry.frequency = frequencyOf(chain, recording.blocks);
+        entry.calls = chain.calls;
         const auto frames = framesOf(chain, names);
         for (size_t i = 0; i < frames.size(); ++i)
             if (i + 1 < shownFrames || i + 1 == frames.size())
-                finding.frames.push_back(frames[i]);
-        finding.omitted = static_cast<int>(frames.size() - finding.frames.size());
+                entry.frames.push_back(frames[i]);
+        entry.omitted = static_cast<int>(frames.size() - entry.frames.size());
         if (chain.hostCaller != nullptr)
-            finding.hostCaller = names.nameOf(chain.hostCaller);
-        findings.push_back(std::move(finding));
+            entry.hostCaller = names.nameOf(chain.hostCaller);
+        reported.push_back(std::move(entry));
     }
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const Finding& a, const Finding& b)
+    std::stable_sort(reported.begin(), reported.end(),
+                     [](const ReportedChain& a, const ReportedChain& b)
                      {
                          if (a.kind != b.kind)
                              return kindOrder(a.kind) < kindOrder(b.kind);
                          return a.calls > b.calls;
                      });
-    return findings;
+    return reported;
 }
 
-std::string describe(const Finding& finding)
+std::string describe(const ReportedChain& chain)
 {
     std::string text =
-        std::string(nameOf(finding.kind)) + " (" + finding.call + "), " + finding.frequency + ":";
-    size_t width = finding.hostCaller.module.size();
-    for (const auto& frame : finding.frames)
+        std::string(nameOf(chain.kind)) + " (" + chain.call + "), " + chain.frequency + ":";
+    size_t width = chain.hostCaller.module.size();
+    for (const auto& frame : chain.frames)
         width = std::max(width, frame.module.size());
 
     const auto line = [&](const FrameName& frame, const char* mark)
     {
         text += "\n        " + frame.module + std::string(width - frame.module.size() + 2, ' ') + mark +
-                shortened(frame.function);
+                shortened(frame);
     };
-    for (size_t i = 0; i < finding.frames.size(); ++i)
+    for (size_t i = 0; i < chain.frames.size(); ++i)
     {
-        if (finding.omitted > 0 && i + 1 == finding.frames.size())
-            text += "\n        ... " + std::to_string(finding.omitted) + " more frames ...";
-        line(finding.frames[i], finding.frames[i].jumpedFrom ? "(jumped on) " : "");
+        if (chain.omitted > 0 && i + 1 == chain.frames.size())
+            text += "\n        ... " + std::to_string(chain.omitted) + " more frames ...";
+        line(chain.frames[i], chain.frames[i].jumpedFrom ? "(jumped on) " : "");
     }
-    if (!finding.hostCaller.module.empty())
-        line(finding.hostCaller, "(host) ");
+    if (!chain.hostCaller.module.empty())
+        line(chain.hostCaller, "(host) ");
     return text;
 }
 } // namespace rt_probe

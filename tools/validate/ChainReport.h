@@ -9,7 +9,7 @@
 namespace rt_probe
 {
 // One distinct call chain as a person reads it.
-struct Finding
+struct ReportedChain
 {
     Kind kind = Kind::allocation;
     std::string call;      // the interposed function, "malloc"
@@ -21,8 +21,8 @@ struct Finding
 };
 
 // Allocations first, then frees, then locks, the most frequent first within each.
-std::vector<Finding> findingsOf(const Recording& recording, FrameNames& names);
+std::vector<ReportedChain> reportedChains(const Recording& recording, FrameNames& names);
 
-// The finding as indented lines: what and how often, then one line per frame.
-std::string describe(const Finding& finding);
+// The chain as indented lines: what and how often, then one line per frame.
+std::string describe(const ReportedChain& chain);
 } // namespace rt_probe

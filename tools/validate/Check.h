@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Expected.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -46,8 +48,8 @@ public:
     const Options& options;
     bool hasDisplay() const { return display; }
 
-    // A fresh instance, not yet prepared; null with `error` set when the bundle cannot be loaded.
-    std::unique_ptr<juce::AudioPluginInstance> load(juce::String& error) const;
+    // A fresh instance, not yet prepared, or why the bundle cannot be loaded.
+    Expected<std::unique_ptr<juce::AudioPluginInstance>> load() const;
 
 private:
     bool display;

@@ -68,10 +68,10 @@ public:
     {
         if (!context.hasDisplay())
             return {Outcome::Status::skip, "no display to open a window on"};
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         return runWith(*instance, context);
     }
 

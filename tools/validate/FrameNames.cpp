@@ -69,13 +69,12 @@ FrameName FrameNames::nameOf(const void* returnAddress)
     // One byte back lands inside the call instruction, which belongs to the caller.
     const auto place = placeOf(static_cast<const char*>(returnAddress) - 1);
     if (!place)
-        return {"?", hex(reinterpret_cast<std::uintptr_t>(returnAddress), "0x%zx")};
+        return {"?", {}, reinterpret_cast<std::uintptr_t>(returnAddress)};
     if (place->function.name.empty())
-        return {place->module, hex(place->offset + 1, "+0x%zx")};
+        return {place->module, {}, place->offset + 1};
     // The offset of the return address, as a disassembly of the function shows the next
     // instruction after the call.
-    return {place->module,
-            demangled(place->function.name) + hex(place->offset + 1 - place->function.start, " +0x%zx")};
+    return {place->module, demangled(place->function.name), place->offset + 1 - place->function.start};
 }
 
 std::optional<FrameName> FrameNames::calleeBefore(const void* returnAddress)
@@ -100,9 +99,68 @@ std::optional<FrameName> FrameNames::calleeBefore(const void* returnAddress)
         if (void* destination = ::dlsym(RTLD_DEFAULT, name.c_str());
             destination != nullptr && ::dladdr(destination, &bound) != 0)
             if (const auto boundPlace = placeOf(destination))
-                return FrameName{boundPlace->module, demangled(name)};
-        return FrameName{place->module, demangled(name) + stubSuffix};
+                return FrameName{boundPlace->module, demangled(name), std::nullopt};
+        return FrameName{place->module, demangled(name) + stubSuffix, std::nullopt};
     }
-    return FrameName{place->module, demangled(name)};
+    return FrameName{place->module, demangled(name), std::nullopt};
+}
+
+std::string FrameName::qualifiedName() const
+{
+    // The parameter list opens at the first parenthesis outside template arguments; an operator
+    // named with parentheses ("operator()") keeps its own pair.
+    static const std::string anonymous = "(anonymous namespace)";
+    int angles = 0;
+    for (size_t i = 0; i < function.size(); ++i)
+    {
+        const char c = function[i];
+        if (function.compare(i, anonymous.size(), anonymous) == 0)
+            i += anonymous.size() - 1;
+        else if (c == '<')
+            ++angles;
+        else if (c == '>' && angles > 0)
+            --angles;
+        else if (c == '(' && angles == 0)
+        {
+            if (function.compare(i, 2, "()") == 0 && i >= 8 && function.compare(i - 8, 8, "operator") == 0)
+            {
+                ++i;
+                continue;
+            }
+            return function.substr(0, i);
+        }
+    }
+    return function;
+}
+
+bool FrameName::isFunction(const std::string& name) const
+{
+    // A function template's instance is named with its arguments ("f<float>") and, demangled,
+    // its return type ("void f<float>(int)"): the arguments go, the suffix match leaves the type.
+    auto qualified = qualifiedName();
+    if (!qualified.empty() && qualified.back() == '>')
+    {
+        int depth = 0;
+        for (auto i = qualified.size(); i-- > 0;)
+        {
+            depth += qualified[i] == '>' ? 1 : qualified[i] == '<' ? -1 : 0;
+            if (depth == 0)
+            {
+                qualified.resize(i);
+                break;
+            }
+        }
+    }
+    return qualified == name || (qualified.size() > name.size() + 2 &&
+                                 qualified.compare(qualified.size() - name.size() - 2, std::string::npos, "::" + name) == 0);
+}
+
+std::string FrameName::text() const
+{
+    if (!offset)
+        return function;
+    if (function.empty())
+        return hex(*offset, module == "?" ? "0x%zx" : "+0x%zx");
+    return function + hex(*offset, " +0x%zx");
 }
 } // namespace rt_probe

@@ -11,14 +11,23 @@ namespace rt_probe
 {
 struct FrameName
 {
-    std::string module; // the file's name, without its folder
-    // Demangled, with the call's offset into it ("f(int) +0x2d"), which tells apart two calls in
-    // one function and, in an optimised build, where a function inlined into it made the call;
-    // the offset into the module when it has no name there.
-    std::string function;
+    std::string module;   // the file's name, without its folder; "?" when no module holds the place
+    std::string function; // demangled; empty where the module has no name for the place
+    // Where the call returns to: into `function`, which tells apart two calls in one function and,
+    // in an optimised build, where a function inlined into it made the call; into the module when
+    // it has no name there (the address itself when no module holds it). A function named from a
+    // call instruction has none.
+    std::optional<std::uintptr_t> offset;
     // A function that ended in a jump to the next one instead of a call, so it has no frame on
     // the stack (operator delete jumping to free); found from the call instruction before.
     bool jumpedFrom = false;
+
+    // The function's name without its parameters ("juce::Foo::bar" for "juce::Foo::bar(int) const").
+    std::string qualifiedName() const;
+    // Whether this is the function `name` ("Foo::bar", "bar") in whatever namespace or class holds it.
+    bool isFunction(const std::string& name) const;
+    // As a person reads it: "f(int) +0x2d", "+0x1c40" in a nameless place, or "f(int)".
+    std::string text() const;
 };
 
 // Names return addresses after the fact (it reads files and allocates), keeping each module's
@@ -38,7 +47,6 @@ private:
         std::string path, module;
         ElfSymbols::Function function;
         std::uintptr_t offset = 0;
-        const char* exported = nullptr;
     };
     std::optional<Place> placeOf(const void* address);
 

@@ -38,10 +38,10 @@ public:
         for (int i = 0; i < instanceCount; ++i)
         {
             noteStep("creating instance " + juce::String(i + 1));
-            juce::String error;
-            auto instance = context.load(error);
-            if (instance == nullptr)
-                return {Outcome::Status::fail, "instance " + juce::String(i + 1) + ": " + error};
+            auto loaded = context.load();
+            if (!loaded)
+                return {Outcome::Status::fail, "instance " + juce::String(i + 1) + ": " + loaded.error()};
+            auto& instance = *loaded;
 
             // Every other one is used before it goes, every other one only created.
             if (i % 2 == 0)
@@ -70,10 +70,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         setBusySettings(*instance);
 
         Findings findings;
@@ -102,10 +102,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         setBusySettings(*instance);
 
         Findings findings;
@@ -142,10 +142,10 @@ public:
         auto plain = input, withEmpty = input;
         for (auto* audio : {&plain, &withEmpty})
         {
-            juce::String error;
-            auto instance = context.load(error);
-            if (instance == nullptr)
-                return {Outcome::Status::fail, error};
+            auto loaded = context.load();
+            if (!loaded)
+                return {Outcome::Status::fail, loaded.error()};
+            auto& instance = *loaded;
             setBusySettings(*instance);
             deliverParameters();
             prepare(*instance, 48000.0, 512);
@@ -182,10 +182,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         const int atOnce = prepare(*instance, 48000.0, 512);
         plugin_host::settle();
         const int settled = instance->getLatencySamples();
@@ -205,10 +205,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         setBusySettings(*instance);
         deliverParameters();
 

@@ -59,16 +59,16 @@ public:
         if (!bundle.isDirectory())
             return {Outcome::Status::fail, "no LV2 bundle at " + bundle.getFullPathName()};
 
-        juce::String error;
-        auto vst3 = context.load(error);
-        if (vst3 == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& vst3 = *loaded;
 
         noteStep("loading the LV2 bundle");
-        auto hostedLv2 = plugin_host::loadLv2(bundle, vst3->getName(), rate, blockSize, error);
-        auto& lv2 = hostedLv2.instance;
-        if (lv2 == nullptr)
-            return {Outcome::Status::fail, "the LV2 bundle did not load: " + error};
+        auto hostedLv2 = plugin_host::loadLv2(bundle, vst3->getName(), rate, blockSize);
+        if (!hostedLv2)
+            return {Outcome::Status::fail, "the LV2 bundle did not load: " + hostedLv2.error()};
+        auto& lv2 = hostedLv2->instance;
 
         Findings findings;
         noteStep("matching the parameters");

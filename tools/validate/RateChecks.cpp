@@ -101,10 +101,10 @@ public:
         if (context.options.quick && !inQuickRun(rate))
             return {Outcome::Status::skip, "not in a --quick run"};
 
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         Findings findings;
         noteStep("latency");
@@ -135,7 +135,7 @@ private:
 
 // Blocks a host should never send but some do: a block of 0 samples (how VST3 hosts flush
 // parameters), with and without channel buffers, between ordinary ones must change nothing.
-juce::String emptyBlocksChangeNothing(juce::AudioPluginInstance& instance)
+juce::Result emptyBlocksChangeNothing(juce::AudioPluginInstance& instance)
 {
     constexpr int block = 512;
     const auto input = noise(2, 3 * block, 0.5f, 7);
@@ -163,8 +163,10 @@ juce::String emptyBlocksChangeNothing(juce::AudioPluginInstance& instance)
     const auto withEmpty = render(true);
     const float difference = largestDifference(plain, withEmpty);
     if (!scan(withEmpty).clean())
-        return scan(withEmpty).describe();
-    return difference == 0.0f ? juce::String() : "blocks of 0 samples changed the output by up to " + juce::String(difference);
+        return juce::Result::fail(scan(withEmpty).describe());
+    if (difference != 0.0f)
+        return juce::Result::fail("blocks of 0 samples changed the output by up to " + juce::String(difference));
+    return juce::Result::ok();
 }
 
 class OversizedBlocks final : public Check
@@ -174,10 +176,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         Findings findings;
         runOn(*instance, "VST3", context, findings);
@@ -185,11 +187,11 @@ public:
         if (context.options.lv2 != juce::File())
         {
             noteStep("loading the LV2 bundle");
-            auto lv2 = plugin_host::loadLv2(context.options.lv2, instance->getName(), 48000.0, 512, error);
-            if (lv2.instance == nullptr)
-                findings.fail("the LV2 bundle did not load: " + error);
+            auto lv2 = plugin_host::loadLv2(context.options.lv2, instance->getName(), 48000.0, 512);
+            if (!lv2)
+                findings.fail("the LV2 bundle did not load: " + lv2.error());
             else
-                runOn(*lv2.instance, "LV2", context, findings);
+                runOn(*lv2->instance, "LV2", context, findings);
             formats << " and LV2";
         }
         return findings.outcome(formats + ": host blocks twice the prepared size, from the first block on: clean, "
@@ -214,7 +216,7 @@ private:
                 findings.fail(format + ", " + juce::String(rate) + " Hz: " + atRate.outcome({}).detail);
         }
         const auto empty = emptyBlocksChangeNothing(instance);
-        findings.expect(empty.isEmpty(), format + ": " + empty);
+        findings.expect(empty.wasOk(), format + ": " + empty.getErrorMessage());
     }
 };
 } // namespace

@@ -51,8 +51,8 @@ constexpr Case cases[] = {
     {"open-close", false, true, true},
 };
 
-// Locks the framework still takes on the audio thread, by the function that takes them, and why
-// each may stay: none is ever held for long by another thread while blocks run. Every allocation,
+// Locks the framework still takes on the audio thread, by the function that takes them (its class
+// and name, whatever namespace holds it), and why each may stay: none is ever held for long by another thread while blocks run. Every allocation,
 // every free and any other lock fails the check. The README lists the same.
 struct LockThatStays
 {
@@ -63,7 +63,7 @@ constexpr LockThatStays locksThatStay[] = {
     {"JuceVST3Component::processAudio",
      "the VST3 wrapper's callback lock, which the message thread holds only while it prepares, releases "
      "or restores the processor"},
-    {"LV2PluginInstance::run", "the LV2 wrapper's callback lock, held elsewhere as the VST3 wrapper's is"},
+    {"LV2PluginInstance::runPiece", "the LV2 wrapper's callback lock, held elsewhere as the VST3 wrapper's is"},
     {"AudioProcessorParameter::sendValueChangedMessageToListeners",
      "a parameter's listener list, taken when the host changes it; listeners are added and removed only "
      "as an instance is made and destroyed (the window polls its parameters and adds none)"},
@@ -71,14 +71,14 @@ constexpr LockThatStays locksThatStay[] = {
      "the parameter tree's listener list for a parameter; nothing adds to it, so nothing else holds it"},
 };
 
-const LockThatStays* stayingLock(const rt_probe::Finding& finding)
+const LockThatStays* stayingLock(const rt_probe::ReportedChain& chain)
 {
-    if (finding.kind != rt_probe::Kind::lock)
+    if (chain.kind != rt_probe::Kind::lock)
         return nullptr;
     // The innermost frames: the lock's own function (jumped on) and the one that took it.
-    for (size_t i = 0; i < std::min<size_t>(3, finding.frames.size()); ++i)
+    for (size_t i = 0; i < std::min<size_t>(3, chain.frames.size()); ++i)
         for (const auto& stays : locksThatStay)
-            if (finding.frames[i].function.find(stays.takenIn) != std::string::npos)
+            if (chain.frames[i].isFunction(stays.takenIn))
                 return &stays;
     return nullptr;
 }
@@ -98,17 +98,23 @@ struct Hosted
     juce::File bundle;
 };
 
-Hosted load(Format format, Context& context, juce::String& error)
+Expected<Hosted> load(Format format, Context& context)
 {
+    auto vst3 = context.load();
+    if (!vst3)
+        return vst3.result();
     Hosted hosted;
-    hosted.vst3 = context.load(error);
+    hosted.vst3 = std::move(*vst3);
     hosted.bundle = context.options.plugin;
-    if (hosted.vst3 != nullptr && format == Format::lv2)
+    if (format == Format::lv2)
     {
         // The VST3 instance only says which product the LV2 bundle must hold.
         const auto productName = hosted.vst3->getName();
         hosted.vst3.reset();
-        hosted.lv2 = plugin_host::loadLv2(context.options.lv2, productName, rate, blockSize, error);
+        auto lv2 = plugin_host::loadLv2(context.options.lv2, productName, rate, blockSize);
+        if (!lv2)
+            return lv2.result();
+        hosted.lv2 = std::move(*lv2);
         hosted.bundle = context.options.lv2;
     }
     hosted.instance = format == Format::vst3 ? hosted.vst3.get() : hosted.lv2.instance.get();
@@ -172,14 +178,14 @@ bool probeSeesModule(juce::AudioPluginInstance& instance)
     return false;
 }
 
-juce::String summaryOf(const std::vector<rt_probe::Finding>& findings, int blocks)
+juce::String summaryOf(const std::vector<rt_probe::ReportedChain>& reported, int blocks)
 {
     std::int64_t calls[3] = {};
     int chains[3] = {};
-    for (const auto& finding : findings)
+    for (const auto& chain : reported)
     {
-        calls[static_cast<int>(finding.kind)] += finding.calls;
-        ++chains[static_cast<int>(finding.kind)];
+        calls[static_cast<int>(chain.kind)] += chain.calls;
+        ++chains[static_cast<int>(chain.kind)];
     }
     juce::StringArray parts;
     for (auto kind : {rt_probe::Kind::allocation, rt_probe::Kind::free, rt_probe::Kind::lock})
@@ -213,11 +219,11 @@ public:
         if ((which.windowOpen || which.windowCycles) && !context.hasDisplay())
             return {Outcome::Status::skip, "no display to open a window on"};
 
-        juce::String error;
         noteStep("loading");
-        auto hosted = load(format, context, error);
-        if (hosted.instance == nullptr)
-            return {Outcome::Status::fail, "the bundle did not load: " + error};
+        auto loaded = load(format, context);
+        if (!loaded)
+            return {Outcome::Status::fail, "the bundle did not load: " + loaded.error()};
+        auto& hosted = *loaded;
         auto& instance = *hosted.instance;
 
         const auto module = rt_probe::codeLoadedFrom(hosted.bundle.getFullPathName().toStdString());
@@ -283,24 +289,24 @@ public:
             return {Outcome::Status::fail, setting + ": the window did not open"};
 
         rt_probe::FrameNames names;
-        std::vector<rt_probe::Finding> findings, staying;
-        for (auto& finding : rt_probe::findingsOf(recording, names))
-            (stayingLock(finding) != nullptr ? staying : findings).push_back(std::move(finding));
+        std::vector<rt_probe::ReportedChain> forbidden, staying;
+        for (auto& chain : rt_probe::reportedChains(recording, names))
+            (stayingLock(chain) != nullptr ? staying : forbidden).push_back(std::move(chain));
 
         juce::String known;
         for (const auto& lock : staying)
             known << "; the lock in " << stayingLock(lock)->takenIn << " " << lock.frequency << " (stays: "
                   << stayingLock(lock)->why << ")";
-        if (findings.empty() && recording.unrecorded == 0)
+        if (forbidden.empty() && recording.unrecorded == 0)
             return {Outcome::Status::pass,
                     setting + ": no allocation or free, and no lock but the framework's listed ones" + known};
 
-        auto detail = setting + ": " + summaryOf(findings, recording.blocks);
+        auto detail = setting + ": " + summaryOf(forbidden, recording.blocks);
         if (recording.unrecorded > 0)
             detail << "; " << juce::String(recording.unrecorded) << " more calls in chains beyond the table";
-        for (size_t i = 0; i < findings.size(); ++i)
+        for (size_t i = 0; i < forbidden.size(); ++i)
             detail << "\n    #" << juce::String(static_cast<int>(i) + 1) << " "
-                   << rt_probe::describe(findings[i]);
+                   << rt_probe::describe(forbidden[i]);
         return {Outcome::Status::fail, detail + known};
     }
 

@@ -1,5 +1,6 @@
 #include "Runner.h"
 
+#include "cli/CommandLine.h"
 #include "host/PluginHost.h"
 
 #include <csignal>
@@ -42,7 +43,7 @@ void onCrash(int signalNumber)
     writeText(currentStep);
     writeText("\n");
     // A crash is a failed check: the exit status says so, as for any other failure.
-    ::_exit(1);
+    ::_exit(cli::exitFailure);
 }
 
 void installCrashReport()
@@ -75,9 +76,9 @@ void noteStep(const juce::String& step)
     copyInto(currentStep, sizeof(currentStep), step);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> Context::load(juce::String& error) const
+Expected<std::unique_ptr<juce::AudioPluginInstance>> Context::load() const
 {
-    return plugin_host::load(options.plugin, rate, blockSize, error);
+    return plugin_host::load(options.plugin, rate, blockSize);
 }
 
 void pumpMessages(int ms)
@@ -147,11 +148,10 @@ int runChecks(const Options& options, bool displayAvailable)
     {
         // Every check loads the bundle; one that cannot be loaded is one failure, not thirty.
         copyInto(currentCheck, sizeof(currentCheck), "load");
-        juce::String error;
-        if (context.load(error) == nullptr)
+        if (const auto loaded = context.load(); !loaded)
         {
-            print("FAIL", "load", error);
-            return 1;
+            print("FAIL", "load", loaded.error());
+            return cli::exitFailure;
         }
     }
     int passed = 0, failed = 0, skipped = 0;
@@ -194,6 +194,6 @@ int runChecks(const Options& options, bool displayAvailable)
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     std::cout << passed << " passed, " << failed << " failed, " << skipped << " skipped in "
               << juce::String(seconds, 1) << " s" << std::endl;
-    return failed == 0 ? 0 : 1;
+    return failed == 0 ? 0 : cli::exitFailure;
 }
 } // namespace validate

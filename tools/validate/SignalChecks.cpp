@@ -20,10 +20,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
         setBusySettings(*instance);
         setIfPresent(*instance, "in", 1.0f); // +24 dB: the most a user can add before the chain
         plugin_host::settle();

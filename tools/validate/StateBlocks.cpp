@@ -135,12 +135,12 @@ void addIdentifierMutations(const juce::XmlElement& real, std::vector<NamedBlock
 }
 } // namespace
 
-bool WrappedState::read(const juce::MemoryBlock& hostState, juce::String& error)
+juce::Result WrappedState::read(const juce::MemoryBlock& hostState)
 {
     const auto xml =
         juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
     if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
-        return (error = "the host's state holds no component state"), false;
+        return juce::Result::fail("the host's state holds no component state");
     host = *xml;
 
     juce::MemoryBlock component;
@@ -150,17 +150,17 @@ bool WrappedState::read(const juce::MemoryBlock& hostState, juce::String& error)
     const auto* bytes = static_cast<const char*>(component.getData());
     if (size < markerLength + 16 ||
         std::memcmp(bytes + size - markerLength, wrapperMarker, markerLength) != 0)
-        return (error = "the component state does not end in the wrapper's trailer"), false;
+        return juce::Result::fail("the component state does not end in the wrapper's trailer");
 
     juce::int64 privateSize = 0;
     std::memcpy(&privateSize, bytes + size - markerLength - 8, 8);
     const auto trailerSize = static_cast<size_t>(privateSize) + 16 + markerLength;
     if (privateSize < 0 || trailerSize > size)
-        return (error = "the wrapper's trailer is damaged"), false;
+        return juce::Result::fail("the wrapper's trailer is damaged");
 
     product.replaceAll(bytes, size - trailerSize);
     trailer.replaceAll(bytes + size - trailerSize, trailerSize);
-    return true;
+    return juce::Result::ok();
 }
 
 juce::MemoryBlock WrappedState::with(const juce::MemoryBlock& block) const

@@ -14,7 +14,8 @@ namespace validate
 class WrappedState
 {
 public:
-    bool read(const juce::MemoryBlock& hostState, juce::String& error);
+    // Takes `hostState` apart, or says why it cannot.
+    juce::Result read(const juce::MemoryBlock& hostState);
 
     const juce::MemoryBlock& productBlock() const { return product; }
     // The host state with `block` in place of the product's block.

@@ -31,34 +31,21 @@ void setRandomValues(juce::AudioPluginInstance& instance, juce::int64 seed)
     plugin_host::settle();
 }
 
-// Empty when the instance still works: every parameter a finite value in range, audio finite.
-juce::String healthOf(juce::AudioPluginInstance& instance)
+// Whether the instance still works: every parameter a finite value in range, audio finite.
+juce::Result healthOf(juce::AudioPluginInstance& instance)
 {
     for (auto* parameter : instance.getParameters())
     {
         const float value = parameter->getValue();
         if (!(value >= 0.0f && value <= 1.0f))
-            return parameter->getName(64) + " reads " + juce::String(value);
+            return juce::Result::fail(parameter->getName(64) + " reads " + juce::String(value));
     }
     prepare(instance, 48000.0, 256);
     auto audio = noise(2, 1024, 0.5f, 5);
     processInBlocks(instance, audio, 256);
     if (const auto s = scan(audio); s.nonFinite > 0)
-        return "audio: " + s.describe();
-    return {};
-}
-
-struct Loaded
-{
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::String error;
-};
-
-Loaded load(Context& context)
-{
-    Loaded loaded;
-    loaded.instance = context.load(loaded.error);
-    return loaded;
+        return juce::Result::fail("audio: " + s.describe());
+    return juce::Result::ok();
 }
 
 class RoundTrip final : public Check
@@ -68,25 +55,25 @@ public:
 
     Outcome run(Context& context) override
     {
-        auto a = load(context), b = load(context);
-        if (a.instance == nullptr || b.instance == nullptr)
-            return {Outcome::Status::fail, a.error + b.error};
+        auto a = context.load(), b = context.load();
+        if (!a || !b)
+            return {Outcome::Status::fail, a.error() + b.error()};
 
         Findings findings;
-        setRandomValues(*a.instance, 1);
-        const auto saved = stateOf(*a.instance);
-        restore(*a.instance, saved);
-        findings.expect(stateOf(*a.instance) == saved,
+        setRandomValues(**a, 1);
+        const auto saved = stateOf(**a);
+        restore(**a, saved);
+        findings.expect(stateOf(**a) == saved,
                         "get, set, get: the second state differs from the first");
 
-        restore(*b.instance, saved);
-        findings.expect(stateOf(*b.instance) == saved,
+        restore(**b, saved);
+        findings.expect(stateOf(**b) == saved,
                         "a fresh instance saves a different state than it restored");
-        const auto parameters = a.instance->getParameters();
+        const auto parameters = (*a)->getParameters();
         for (int i = 0; i < parameters.size(); ++i)
         {
             const float before = parameters[i]->getValue(),
-                        after = b.instance->getParameters()[i]->getValue();
+                        after = (*b)->getParameters()[i]->getValue();
             findings.expect(before == after, parameters[i]->getName(64) + " restored as " +
                                                  juce::String(after) + ", saved as " + juce::String(before));
         }
@@ -102,18 +89,18 @@ public:
 
     Outcome run(Context& context) override
     {
-        auto source = load(context), restored = load(context);
-        if (source.instance == nullptr || restored.instance == nullptr)
-            return {Outcome::Status::fail, source.error + restored.error};
+        auto source = context.load(), restored = context.load();
+        if (!source || !restored)
+            return {Outcome::Status::fail, source.error() + restored.error()};
 
-        setRandomValues(*source.instance, 2);
-        restore(*restored.instance, stateOf(*source.instance));
+        setRandomValues(**source, 2);
+        restore(**restored, stateOf(**source));
         plugin_host::settle();
 
         const auto input = noise(2, 24000, 0.5f, 6);
         auto a = input, b = input;
         for (auto [instance, audio] :
-             {std::pair{source.instance.get(), &a}, std::pair{restored.instance.get(), &b}})
+             {std::pair{(*source).get(), &a}, std::pair{(*restored).get(), &b}})
         {
             prepare(*instance, 48000.0, 512);
             processInBlocks(*instance, *audio, 512);
@@ -136,17 +123,16 @@ public:
 
     Outcome run(Context& context) override
     {
-        auto loaded = load(context);
-        if (loaded.instance == nullptr)
-            return {Outcome::Status::fail, loaded.error};
-        auto& instance = *loaded.instance;
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = **loaded;
         setRandomValues(instance, 3);
 
         const auto saved = stateOf(instance);
         WrappedState wrapped;
-        juce::String error;
-        if (!wrapped.read(saved, error))
-            return {Outcome::Status::fail, error};
+        if (const auto read = wrapped.read(saved); read.failed())
+            return {Outcome::Status::fail, read.getErrorMessage()};
 
         const auto blocks = mutations ? mutatedBlocks(wrapped.productBlock(), context.options.quick ? 16 : 64)
                                       : badBlocks(wrapped.productBlock());
@@ -155,8 +141,8 @@ public:
         {
             noteStep("restoring: " + block.name);
             restore(instance, wrapped.with(block.bytes));
-            if (const auto problem = healthOf(instance); problem.isNotEmpty())
-                findings.fail(block.name + ": " + problem);
+            if (const auto health = healthOf(instance); health.failed())
+                findings.fail(block.name + ": " + health.getErrorMessage());
         }
 
         noteStep("restoring the real state after the broken ones");

@@ -72,10 +72,10 @@ public:
 
     Outcome run(Context& context) override
     {
-        juce::String error;
-        auto instance = context.load(error);
-        if (instance == nullptr)
-            return {Outcome::Status::fail, error};
+        auto loaded = context.load();
+        if (!loaded)
+            return {Outcome::Status::fail, loaded.error()};
+        auto& instance = *loaded;
 
         const auto parameters = productParameters(*instance);
         noteStep("finding the values each parameter may read back");

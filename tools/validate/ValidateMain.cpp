@@ -2,10 +2,10 @@
 // application of its own, because only an application installs the X error handlers that opening
 // the product's window on a bare X server needs; the checks run from initialise().
 #include "Runner.h"
+#include "cli/CommandLine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <iostream>
 
 namespace
 {
@@ -24,75 +24,52 @@ Prints one line per check (PASS, FAIL or SKIP, its name, a short detail) and exi
 any check failed, 2 when the options are wrong.
 )";
 
-constexpr int exitUsage = 2;
+const cli::Tool validateTool{"telleran-validate", usage};
 
-bool parse(const juce::StringArray& args, validate::Options& options, juce::String& error)
+Expected<validate::Options> parse(const juce::StringArray& arguments)
 {
-    const juce::StringArray valueOptions{"--plugin", "--lv2", "--only", "--skip", "--seconds"};
+    validate::Options options;
     const auto here = juce::File::getCurrentWorkingDirectory();
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        if (arg == "--list" || arg == "--quick")
-        {
-            (arg == "--list" ? options.list : options.quick) = true;
-            continue;
-        }
-        if (!valueOptions.contains(arg))
-            return (error = "unknown option " + arg), false;
-        if (i + 1 >= args.size())
-            return (error = "missing value after " + arg), false;
-
-        const auto& value = args[++i];
-        if (arg == "--plugin")
-            options.plugin = here.getChildFile(value);
-        else if (arg == "--lv2")
-            options.lv2 = here.getChildFile(value);
-        else if (arg == "--only")
-            options.only.add(value);
-        else if (arg == "--skip")
-            options.skip.add(value);
-        else if (arg == "--seconds")
-            options.seconds = value.getDoubleValue();
-    }
+    const auto parsed = cli::parse(
+        arguments,
+        {cli::flag("--list", [&] { options.list = true; }), cli::flag("--quick", [&] { options.quick = true; }),
+         cli::value("--plugin", [&](const juce::String& v) { options.plugin = here.getChildFile(v); }),
+         cli::value("--lv2", [&](const juce::String& v) { options.lv2 = here.getChildFile(v); }),
+         cli::value("--only", [&](const juce::String& v) { options.only.add(v); }),
+         cli::value("--skip", [&](const juce::String& v) { options.skip.add(v); }),
+         cli::value("--seconds", [&](const juce::String& v) { options.seconds = v.getDoubleValue(); })});
+    if (parsed.failed())
+        return parsed;
 
     if (options.list)
-        return true;
+        return options;
     if (options.plugin == juce::File())
-        return (error = "--plugin is required"), false;
+        return juce::Result::fail("--plugin is required");
     if (!(options.seconds > 0.0 && options.seconds <= 3600.0))
-        return (error = "--seconds must be above 0 and at most 3600"), false;
+        return juce::Result::fail("--seconds must be above 0 and at most 3600");
     auto named = options.only;
     named.addArray(options.skip);
     if (const auto unknown = validate::unknownNames(named); !unknown.isEmpty())
-        return (error = "no check or group named " + unknown.joinIntoString(", ") + " (--list shows them)"),
-               false;
-    return true;
+        return juce::Result::fail("no check or group named " + unknown.joinIntoString(", ") + " (--list shows them)");
+    return options;
 }
 
-int run(const juce::StringArray& args)
+int run(const juce::StringArray& arguments)
 {
-    if (args.contains("--help") || args.contains("-h"))
-    {
-        std::cout << usage;
-        return 0;
-    }
+    if (cli::Tool::asksForHelp(arguments))
+        return validateTool.help();
 
-    validate::Options options;
-    juce::String error;
-    if (!parse(args, options, error))
-    {
-        std::cerr << usage << "telleran-validate: " << error << std::endl;
-        return exitUsage;
-    }
-    if (options.list)
+    const auto options = parse(arguments);
+    if (!options)
+        return validateTool.usageError(options.error());
+    if (options->list)
     {
         validate::listChecks();
         return 0;
     }
 
     const bool display = !juce::Desktop::getInstance().isHeadless();
-    return validate::runChecks(options, display);
+    return validate::runChecks(*options, display);
 }
 
 class ValidateApplication final : public juce::JUCEApplication
