@@ -31,6 +31,14 @@ juce::Result applySetting(juce::AudioProcessor& processor, const juce::String& s
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
         return juce::Result::fail("unknown parameter '" + id + "' for " + processor.getName());
+    // The hosting clamps a value outside the range without a word; a user asked for something else.
+    const auto lowest = parameter->getText(0.0f, 64), highest = parameter->getText(1.0f, 64);
+    const auto isNumber = [](const juce::String& t) { return t.isNotEmpty() && t.containsOnly("+-0123456789.eE"); };
+    if (isNumber(value) && isNumber(lowest) && isNumber(highest) &&
+        (value.getFloatValue() < juce::jmin(lowest.getFloatValue(), highest.getFloatValue()) ||
+         value.getFloatValue() > juce::jmax(lowest.getFloatValue(), highest.getFloatValue())))
+        return juce::Result::fail("'" + value + "' is outside the range of parameter '" + id + "', " + lowest +
+                                  " to " + highest);
     if (!setting.contains("=") || !setParameterFromText(*parameter, value))
         return juce::Result::fail("'" + value + "' is not a value of parameter '" + id + "'");
     return juce::Result::ok();

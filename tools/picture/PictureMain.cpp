@@ -110,8 +110,14 @@ Expected<Options> parse(const juce::StringArray& args)
     }
     PyrelleFinish probe(o.variant);
     for (const auto& id : o.parameters.getAllKeys())
-        if (probe.getParameterTree().getParameter(id) == nullptr)
+    {
+        const auto* parameter = probe.getParameterTree().getParameter(id);
+        if (parameter == nullptr)
             return juce::Result::fail("this product has no parameter " + id);
+        const auto& range = parameter->getNormalisableRange();
+        if (const auto value = o.parameters[id].getFloatValue(); value < range.start || value > range.end)
+            return juce::Result::fail(id + " takes " + juce::String(range.start) + " to " + juce::String(range.end));
+    }
     if (o.out == juce::File())
         return juce::Result::fail("--out is required");
     return o;
