@@ -220,6 +220,16 @@ TEST_F(RendererTest, ProcessesAMonoFileNextToItWithoutTouchingIt)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(bytesOf(input), original);
     EXPECT_TRUE(folder.getChildFile("voice - Orvask Telleran Body.wav").existsAsFile()) << run.output;
+    EXPECT_FALSE(run.output.contains("warning")) << run.output;
+
+    // The demo's own options say that they do not apply to an input.
+    const auto shaped = render({"--plugin", bundle.getFullPathName(), "--input", input.getFullPathName(), "--rate",
+                                "96000", "--seconds", "2"});
+    ASSERT_EQ(shaped.exitCode, 0) << shaped.output;
+    EXPECT_TRUE(shaped.output.contains("--rate and --seconds shape the demo only")) << shaped.output;
+    double rate = 0.0;
+    EXPECT_EQ(readAudio(folder.getChildFile("voice - Orvask Telleran Body.wav"), &rate).getNumSamples(), 4800);
+    EXPECT_EQ(rate, 44100.0);
 }
 
 TEST_F(RendererTest, ListsTheProductsParameters)

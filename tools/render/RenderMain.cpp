@@ -67,6 +67,7 @@ struct Options
     LoudnessOptions loudness;
     double rate = 48000.0;
     double seconds = 8.0;
+    bool demoShapeGiven = false; // --rate or --seconds, which only the demo takes
     int block = 512;
 };
 
@@ -113,8 +114,10 @@ Expected<Options> parse(const juce::StringArray& arguments)
          cli::value("--output", [&](const juce::String& v) { options.output = here.getChildFile(v); }),
          cli::value("--preset", [&](const juce::String& v) { options.preset = v; }),
          cli::value("--set", [&](const juce::String& v) { options.settings.add(v); }),
-         cli::value("--rate", [&](const juce::String& v) { options.rate = v.getDoubleValue(); }),
-         cli::value("--seconds", [&](const juce::String& v) { options.seconds = v.getDoubleValue(); }),
+         cli::value("--rate",
+                    [&](const juce::String& v) { options.rate = v.getDoubleValue(), options.demoShapeGiven = true; }),
+         cli::value("--seconds",
+                    [&](const juce::String& v) { options.seconds = v.getDoubleValue(), options.demoShapeGiven = true; }),
          cli::value("--block", [&](const juce::String& v) { options.block = v.getIntValue(); })});
     if (parsed.failed())
         return parsed;
@@ -183,6 +186,8 @@ int run(const Options& options)
     std::vector<RenderRequest> requests;
     for (const auto& input : options.inputs)
         requests.push_back({input, options.output, {}});
+    if (!requests.empty() && options.demoShapeGiven)
+        renderTool.warn("--rate and --seconds shape the demo only: each input keeps its own rate and length");
 
     if (requests.empty())
     {
