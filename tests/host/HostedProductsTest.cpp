@@ -229,7 +229,7 @@ TEST_P(HostedProduct, Lv2DescriptionSaysWhoMadeItWhatItIsAndItsDefaults)
                                           "EnvelopePlugin",  "CompressorPlugin", "DynamicsPlugin"};
     const juce::File lv2Bundle(productLv2Bundles[GetParam()]);
 
-    // The LV2 specification's bundles (the class hierarchy) and this product's bundle alone.
+    // The system's LV2 core and extension bundles (the class hierarchy) and this product's bundle alone.
     auto* world = lilv_world_new();
     const auto path = "/usr/lib/lv2:" + lv2Bundle.getParentDirectory().getFullPathName();
     auto* pathNode = lilv_new_string(world, path.toRawUTF8());
