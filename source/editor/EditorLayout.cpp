@@ -3,6 +3,8 @@
 #include "editor/EditorGeometry.h"
 #include "editor/ImagePreparation.h"
 #include "editor/PanelFont.h"
+#include "editor/WindowPixels.h"
+#include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
 juce::Rectangle<int> ZephaneEditor::designArea(int x, int y, int w, int h) const
@@ -60,24 +62,25 @@ void ZephaneEditor::prepareSizedArtwork()
     if (!isFullChain(variant))
     {
         panelLayer = {};
-        if (getLocalBounds().isEmpty())
-            return;
-        panelLayer = artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [this, device, scale] {
-            // Opaque, like the window it is copied into.
-            juce::Image layer(juce::Image::RGB, device(getWidth()), device(getHeight()), true);
-            juce::Graphics g(layer);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            paintSectionPanel(g, variant, true);
-            return layer;
-        });
+        if (!getLocalBounds().isEmpty())
+            panelLayer = artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [this, device, scale] {
+                // Opaque, like the window it is copied into.
+                auto layer = makeWindowPixels(device(getWidth()), device(getHeight()));
+                juce::Graphics g(layer);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                paintSectionPanel(g, variant, true);
+                return layer;
+            });
+        layOutScenes({panelLayer, colours::singleSectionShadeStrength});
         return;
     }
     // A window of no area (below the resize limits, but a host may still ask) gets no backdrop.
     backdrop = getLocalBounds().isEmpty() ? juce::Image()
                                           : artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [&] {
-                                                return artwork::resampled(backdropSource, device(getWidth()),
-                                                                          device(getHeight()));
+                                                return asWindowPixels(artwork::resampled(
+                                                    backdropSource, device(getWidth()), device(getHeight())));
                                             });
+    layOutScenes({backdrop, colours::fullChainShadeStrength});
 
     const auto led = geometry::meterLedSize(device(meterArea.getWidth()), device(meterArea.getHeight()));
     meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);

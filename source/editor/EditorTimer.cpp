@@ -54,31 +54,30 @@ void ZephaneEditor::timerCallback()
     const bool newData = count != lastFeedCount;
     readFeed(now, count, newData);
 
-    const float levelBefore = levelDisplay;
+    auto& r = sceneReading;
     const float level = animation::levelTarget(reading.level);
-    levelRise = std::max(std::exp(-dt / 0.11f) * levelRise, std::max(0.0f, level - levelDisplay));
-    const bool levelChanged = animation::approach(levelDisplay, level, level > levelDisplay ? rates.k45 : rates.k75);
+    r.levelRise = std::max(std::exp(-dt / 0.11f) * r.levelRise, std::max(0.0f, level - r.levelDisplay));
+    animation::approach(r.levelDisplay, level, level > r.levelDisplay ? rates.k45 : rates.k75);
 
     const float drive = juce::jlimit(0.0f, 1.0f, (reading.highRms - 0.0015f) * 8.0f);
-    animation::approach(sheenDrive, drive, drive > sheenDrive ? rates.k35 : rates.k75);
+    animation::approach(r.sheenDrive, drive, drive > r.sheenDrive ? rates.k35 : rates.k75);
 
     if (isFullChain(variant))
         animateFullChainDisplays(now, dt, rates);
 
-    const float rate = animation::tempoRate(reading.tempoBpm);
+    r.beatRate = animation::tempoRate(reading.tempoBpm);
     if (!newData || reading.beatPhase < 0.0f)
-        pulsePhase = std::fmod(pulsePhase + rate * dt, 1.0f);
+        pulsePhase = std::fmod(pulsePhase + r.beatRate * dt, 1.0f);
     const float beat = beatWeight(pulsePhase);
-    const bool pulseChanged =
-        animation::approach(pulsedLevel, (0.86f * beat * beat + 0.14f) * levelDisplay, rates.k45);
+    animation::approach(r.pulsedLevel, (0.86f * beat * beat + 0.14f) * r.levelDisplay, rates.k45);
     const float low = juce::jlimit(0.0f, 1.0f, (reading.lowRms - 0.002f) * 5.5f);
-    const bool bodyChanged = animation::approach(bodyPulse, (0.72f * beat * beat + 0.28f) * low, rates.k45);
-    animation::approach(densityDrive, std::exp(-8.0f * pulsePhase) * levelDisplay, rates.k35);
+    animation::approach(r.bodyPulse, (0.72f * beat * beat + 0.28f) * low, rates.k45);
+    animation::approach(r.densityDrive, std::exp(-8.0f * pulsePhase) * r.levelDisplay, rates.k35);
 
     if (isFullChain(variant))
         animateLimiterControls(rates);
     animateDials(rates);
-    animateScenes(dt, rate, rates, {newData, levelChanged, pulseChanged, bodyChanged, levelBefore});
+    animateScenes(dt);
     if (isFullChain(variant))
         animateMeter(dt);
 }
@@ -96,7 +95,7 @@ void ZephaneEditor::readFeed(double now, int count, bool newData)
         if (reading.beatPhase >= 0.0f)
             pulsePhase = reading.beatPhase;
         if (isFullChain(variant) || variant == attackSection)
-            animation::copyScope(*feed, scopeBuffer);
+            animation::copyScope(*feed, sceneReading.scope);
     }
 
     // Levels count only while the feed is fresh, so a stopped host lets every animation settle.
@@ -181,52 +180,14 @@ void ZephaneEditor::animateDials(const Rates& rates)
     }
 }
 
-void ZephaneEditor::animateScenes(float dt, float rate, const Rates& rates, TickChanges changes)
+void ZephaneEditor::animateScenes(float dt)
 {
-    const auto& body = dials[(size_t)dialOfSection(bodySection)];
-    const auto& tape = dials[(size_t)dialOfSection(tapeSection)];
-    const auto& sheen = dials[(size_t)dialOfSection(sheenSection)];
-    const auto& attack = dials[(size_t)dialOfSection(attackSection)];
-    const auto& density = dials[(size_t)dialOfSection(densitySection)];
-    const auto on = [](const Dial& dial) { return dial.enableLevel > animation::sectionActiveThreshold; };
-    const auto busy = [on](const Dial& dial) {
-        return on(dial) && dial.activity > animation::sectionActiveThreshold;
-    };
-
-    // Body shows its pulse only through the amount (a x pulse): at amount 0 it cannot move.
-    if (on(body) && changes.body && body.activity > 0.0f)
-        repaintArea(sceneAreas[bodySection]);
-
-    // Below the level threshold the Attack scene is only its centre line, whatever the level.
-    const bool traceShown = std::max(levelDisplay, changes.levelBefore) >= animation::attackLevelThreshold;
-    if (on(attack) && traceShown &&
-        (changes.level || (changes.newData && levelDisplay > animation::attackLevelThreshold)))
-        repaintArea(sceneAreas[attackSection]);
-
-    if (busy(sheen))
-    {
-        solarFrame = std::fmod(solarFrame + (2.0f * sheen.activity + 2.5f + 2.0f * sheenDrive) * dt, 32.0f);
-        solarSpin = std::fmod(solarSpin + (0.017f * sheen.activity + 0.005f) * dt, twoPi);
-        sunspotAngle = std::fmod(sunspotAngle + 0.22f * dt, twoPi);
-        repaintArea(sceneAreas[sheenSection]);
-    }
-
-    if (busy(density))
-    {
-        // Wrapped like the other angles: far from 0 a quiet tick's step would round away.
-        densitySpin = std::fmod(densitySpin + (1.15f * levelDisplay + 0.24f + 0.55f * densityDrive) * dt, twoPi);
-        repaintArea(sceneAreas[densitySection]);
-    }
-
-    animation::approach(reelSpeed, tape.enableLevel * tape.activity * levelDisplay * (3.0f * rate + 3.5f), rates.k75);
-    // The level and pulse reach the Tape scene only through its lamps and its reels' speed, and at
-    // amount 0 the lamps stay dark and the reels still.
-    if (on(tape) && (reelSpeed > animation::sectionActiveThreshold ||
-                     ((changes.level || changes.pulse) && tape.activity > 0.0f)))
-    {
-        reelAngle = std::fmod(reelAngle + reelSpeed * dt, twoPi);
-        repaintArea(sceneAreas[tapeSection]);
-    }
+    readDials();
+    const int first = isFullChain(variant) ? 0 : variant;
+    const int last = isFullChain(variant) ? numSections - 1 : variant;
+    for (int s = first; s <= last; ++s)
+        if (scenes[(size_t)s]->advance(dt, sceneReading))
+            repaintArea(sceneAreas[(size_t)s]);
 }
 
 void ZephaneEditor::animateMeter(float dt)

@@ -4,6 +4,7 @@
 #include "editor/ImagePreparation.h"
 #include "editor/MeterGeometry.h"
 #include "editor/PanelFont.h"
+#include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
 namespace
@@ -69,7 +70,7 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
         const auto plate = designArea(design::plateX[i], design::plateY, design::plateWidth[i], design::plateHeight);
         if (enabled < 1.0f && g.clipRegionIntersects(plate))
         {
-            g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.65f));
+            g.setColour(colours::plateShade.withAlpha((1.0f - enabled) * colours::fullChainShadeStrength));
             g.fillRoundedRectangle(plate.toFloat(), 5.0f);
         }
         if (g.clipRegionIntersects(sceneAreas[(size_t)i]))
@@ -194,7 +195,7 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
     if (enabled < 1.0f)
     {
-        g.setColour(Colour(0xff454545).withAlpha((1.0f - enabled) * 0.8f));
+        g.setColour(colours::plateShade.withAlpha((1.0f - enabled) * colours::singleSectionShadeStrength));
         g.fillRect(plate);
     }
     if (g.clipRegionIntersects(sceneAreas[(size_t)v]))

@@ -64,17 +64,20 @@ SheenSizes sheenSizes(juce::Rectangle<float> area, float activity, float enableL
 
 FrameChoice solarFrames(float position, float strength)
 {
-    float p = std::isfinite(position) ? std::fmod(position, 32.0f) : 0.0f;
+    float p = std::isfinite(position) ? std::fmod(position, filmPeriod) : 0.0f;
     if (p < 0.0f)
-        p += 32.0f;
-    const int n = std::clamp((int)p, 0, 31);
+        p += filmPeriod;
+    constexpr int last = (int)filmPeriod - 1;
+    const int n = std::clamp((int)p, 0, last);
 
     FrameChoice choice;
     choice.draws[(size_t)choice.count++] = {n + 4, strength};
-    if (n < 31)
+    if (n < last)
         choice.draws[(size_t)choice.count++] = {n + 5, (p - (float)n) * strength};
-    if (p > 28.0f)
-        choice.draws[(size_t)choice.count++] = {n - 28, (p - 28.0f) * 0.25f * strength};
+    // The last four positions fade in frames 0..3, which lead into frame 4, where position 0 starts.
+    constexpr float wrapStart = filmPeriod - 4.0f;
+    if (p > wrapStart)
+        choice.draws[(size_t)choice.count++] = {n - (int)wrapStart, (p - wrapStart) * 0.25f * strength};
     return choice;
 }
 

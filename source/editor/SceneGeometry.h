@@ -40,7 +40,8 @@ struct SheenSizes
 };
 SheenSizes sheenSizes(juce::Rectangle<float> area, float activity, float enableLevel, float sheenDrive);
 
-inline constexpr int solarFrameCount = 36;
+// The film runs through positions 0 .. filmPeriod; its 36 frames overlap the wrap (see solarFrames).
+inline constexpr float filmPeriod = 32.0f;
 
 // One film frame to draw, with its alpha before the pale/footage cross-fade.
 struct FrameDraw
@@ -54,9 +55,9 @@ struct FrameChoice
     int count = 0;
 };
 
-// Frames for film position p (0 <= p < 32): frame n + 4 in full, frame n + 5 blended in with the
-// fraction, and near the end frames 0..3 blended in so the wrap back to 0 joins up. A position
-// outside 0..32 is wrapped into it first, so an index never leaves 0..35.
+// Frames for film position p (0 <= p < filmPeriod): frame n + 4 in full, frame n + 5 blended in
+// with the fraction, and near the end frames 0..3 blended in so the wrap back to 0 joins up. A
+// position outside the period is wrapped into it first, so an index never leaves 0..35.
 FrameChoice solarFrames(float position, float strength);
 
 // Up to three sunspots drifting across the disc; a spot on the far side is not drawn.

@@ -18,7 +18,7 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
 
     if (!isFullChain(variant))
     {
-        prepareSectionArtwork(variant, pictures);
+        prepareSectionArtwork(pictures);
         setUpDial(dialOfSection(variant), pictures.knob, parameters);
 
         setResizable(true, true);
@@ -64,37 +64,16 @@ ZephaneEditor::~ZephaneEditor()
     artworkLibrary->windowClosed();
 }
 
-void ZephaneEditor::prepareSectionArtwork(int section, const ArtworkLibrary::Pictures& pictures)
+void ZephaneEditor::prepareSectionArtwork(const ArtworkLibrary::Pictures& pictures)
 {
     // The library has already erased this section's caption and cut its plate out.
     sectionPlate = pictures.sectionPlate;
-
-    const auto scene = design::sceneDesignAreas[section];
-    sectionSprites[(size_t)section] = artwork::cropSprite(spriteSheet, scene.x, scene.y, scene.w, scene.h);
-    if (section == tapeSection)
-    {
-        for (size_t r = 0; r < reelImages.size(); ++r)
-        {
-            const auto reel = design::reelAreas[r];
-            reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
-        }
-        ledOn = pictures.lamps.ledOn;
-        ledOff = pictures.lamps.ledOff;
-    }
-    else if (section == sheenSection)
-    {
-        solarFootageFrames = pictures.footage;
-        solarPaleFrames = pictures.pale;
-        sunspots = pictures.sunspots;
-    }
+    makeScenes(pictures);
     spriteSheet = {};
 }
 
 void ZephaneEditor::prepareFullChainArtwork(const ArtworkLibrary::Pictures& pictures)
 {
-    solarFootageFrames = pictures.footage;
-    solarPaleFrames = pictures.pale;
-    sunspots = pictures.sunspots;
     cardFront = pictures.cardFront;
     cardBack = pictures.cardBack;
     ledOn = pictures.lamps.ledOn;
@@ -108,16 +87,7 @@ void ZephaneEditor::prepareFullChainArtwork(const ArtworkLibrary::Pictures& pict
     backdropSource = pictures.backdrop;
     const auto cap = design::faderCapArea;
     metalLook.faderCapImage = artwork::cropSprite(spriteSheet, cap.x, cap.y, cap.w, cap.h);
-    for (size_t s = 0; s < sectionSprites.size(); ++s)
-    {
-        const auto scene = design::sceneDesignAreas[s];
-        sectionSprites[s] = artwork::cropSprite(spriteSheet, scene.x, scene.y, scene.w, scene.h);
-    }
-    for (size_t r = 0; r < reelImages.size(); ++r)
-    {
-        const auto reel = design::reelAreas[r];
-        reelImages[r] = artwork::cropSprite(spriteSheet, reel.x, reel.y, reel.w, reel.h);
-    }
+    makeScenes(pictures);
 }
 
 void ZephaneEditor::pollParameters()

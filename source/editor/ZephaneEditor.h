@@ -6,6 +6,8 @@
 #include "editor/DesignLayout.h"
 #include "editor/PolledAttachments.h"
 #include "editor/SceneGeometry.h"
+#include "editor/scenes/Scene.h"
+#include "editor/scenes/SceneReading.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +30,7 @@ class PyrelleFinish;
 //   Controls.cpp        Dial's mouse and keys, setUpDial, setUpFader, setUpLimiterSwitch
 //   EditorTimer.cpp     timerCallback and the steps of one tick
 //   PanelPainting.cpp   paint: both panels, the meter, the maker's badge
-//   SectionScenes.cpp   drawSectionScene and the five scenes
+//   SectionScenes.cpp   making the five scenes (scenes/), laying them out and painting them
 //   CardAnimation.cpp   drawCardAnimation
 //   MetalLook.cpp, LimiterSwitch.cpp   the look-and-feel and the switch's painting
 // Their arithmetic lives in plain functions beside them (EditorGeometry, Animation, SceneGeometry,
@@ -129,6 +131,11 @@ public:
     // Replaces the clock, the showing test and the repaint observer; restarts the tick clock.
     void setTickEnvironment(TickEnvironment environment);
 
+    // A section's scene and what the last tick handed the scenes, for tools that look at a scene
+    // on its own.
+    Scene& getScene(int section) { return *scenes[(size_t)section]; }
+    const SceneReading& getSceneReading() const { return sceneReading; }
+
 private:
     friend struct EditorTestAccess;
 
@@ -136,7 +143,7 @@ private:
     void setUpFader(int index);
     void setUpLimiterSwitch(juce::AudioProcessorValueTreeState& parameters);
     void prepareFullChainArtwork(const ArtworkLibrary::Pictures& pictures);
-    void prepareSectionArtwork(int section, const ArtworkLibrary::Pictures& pictures);
+    void prepareSectionArtwork(const ArtworkLibrary::Pictures& pictures);
     void layOutFullChain();
     void layOutSection(int section);
     void prepareSizedArtwork();
@@ -152,12 +159,11 @@ private:
     void drawMeter(juce::Graphics& g);
     void drawMakerBadge(juce::Graphics& g);
     void drawSectionScene(juce::Graphics& g, int section);
-    void drawBodyScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
-    void drawTapeScene(juce::Graphics& g, float activity, float enabled);
-    void drawSheenScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
-    void drawSolarFrame(juce::Graphics& g, const scenes::SheenSizes& sun, int index, float alpha);
-    void drawAttackScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
-    void drawDensityScene(juce::Graphics& g, juce::Rectangle<float> area, float activity, float enabled);
+    void makeScenes(const ArtworkLibrary::Pictures& pictures);
+    // The scenes at their areas and the display scale, over the panel beneath them.
+    void layOutScenes(const Scene::Underlay& underlay);
+    // The sections' dials as the scenes show them, copied into the reading.
+    void readDials();
     void drawCardAnimation(juce::Graphics& g);
 
     // The steps of one tick, in the order the tick runs them.
@@ -165,16 +171,11 @@ private:
     {
         float k35, k45, k75; // smoothing fractions for 35, 45 and 75 ms time constants
     };
-    struct TickChanges
-    {
-        bool newData, level, pulse, body;
-        float levelBefore; // levelDisplay before this tick moved it
-    };
     void readFeed(double now, int count, bool newData);
     void animateFullChainDisplays(double now, float dt, const Rates& rates);
     void animateLimiterControls(const Rates& rates);
     void animateDials(const Rates& rates);
-    void animateScenes(float dt, float rate, const Rates& rates, TickChanges changes);
+    void animateScenes(float dt);
     void animateMeter(float dt);
 
     // Brings every control up to its parameter's value (the attachments are polled, see
@@ -192,41 +193,29 @@ private:
     std::array<std::unique_ptr<PolledParameterAttachment>, 5> enableAttachments;
 
     juce::Image backdropSource, backdrop, spriteSheet, sectionPlate;
-    juce::Image ledOn, ledOff, sunspots, ledHalo, meterPeakLedSource, meterPeakLed;
+    juce::Image ledOn, ledOff, ledHalo, meterPeakLedSource, meterPeakLed;
     juce::Image cardFront, cardBack;
-    std::array<juce::Image, 36> solarFootageFrames, solarPaleFrames;
     juce::Image meterLedOffSource, meterLedOnSource, meterLedOff, meterLedOn;
-    std::array<juce::Image, 5> sectionSprites;
-    std::array<juce::Image, 2> reelImages;
 
-    std::array<juce::Rectangle<int>, 5> sceneAreas;
+    // One per section, indexed like the sections; a single-section product lays out only its own.
+    std::array<std::unique_ptr<Scene>, numSections> scenes;
+    std::array<juce::Rectangle<int>, numSections> sceneAreas;
     juce::Rectangle<int> meterArea;
     juce::Rectangle<int> limiterPanelArea;
     const std::atomic<float>* limiterReduction = nullptr;
     AnalysisFeed* feed = nullptr;
 
-    // Animation state, advanced by the timer and only read by painting.
-    std::array<float, AnalysisFeed::scopeSize> scopeBuffer{};
+    // Animation state, advanced by the timer and only read by painting; what the scenes show is
+    // in the reading they are handed.
+    SceneReading sceneReading;
     int lastFeedCount = 0;
     double lastFeedChangeMs = -1000.0;
-    float levelDisplay = 0.0f;
-    float levelRise = 0.0f;
     float pulsePhase = 0.0f;
-    float pulsedLevel = 0.0f;
-    float reelSpeed = 0.0f;
-    float solarFrame = 0.0f;
-    float sheenDrive = 0.0f;
-    float densityDrive = 0.0f;
-    float densitySpin = 0.0f;
     float eventLamp = 0.0f;
-    float bodyPulse = 0.0f;
     float midAverage = 0.0f;
     float badgeFlash = 0.0f;
-    float sunspotAngle = -0.45f;
     float cardClock = 0.0f;
-    float solarSpin = 0.0f;
     double eventLampUntilMs = 0.0;
-    float reelAngle = 0.0f;
     float meterLevel = 0.0f;
     double lastTickMs = 0.0;
     double cardCycleStartMs = 0.0;

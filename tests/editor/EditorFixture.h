@@ -1,6 +1,11 @@
 #pragma once
 
 #include "editor/ZephaneEditor.h"
+#include "editor/scenes/AttackScene.h"
+#include "editor/scenes/BodyScene.h"
+#include "editor/scenes/DensityScene.h"
+#include "editor/scenes/SheenScene.h"
+#include "editor/scenes/TapeScene.h"
 #include "processor/PyrelleFinish.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +29,14 @@ struct EditorTestAccess
     static juce::Rectangle<int> limiterPanelArea(Editor& e) { return e.limiterPanelArea; }
     static const juce::Image& backdrop(Editor& e) { return e.backdrop; }
     static const juce::Image& meterLedOn(Editor& e) { return e.meterLedOn; }
-    static const std::array<float, AnalysisFeed::scopeSize>& scope(Editor& e) { return e.scopeBuffer; }
+    static const std::array<float, AnalysisFeed::scopeSize>& scope(Editor& e) { return e.sceneReading.scope; }
+    // What the timer last handed the scenes (the dials are read into it as a scene paints).
+    static SceneReading& reading(Editor& e) { return e.sceneReading; }
+    static Scene& scene(Editor& e, int section) { return *e.scenes[(size_t)section]; }
+    static BodyScene& body(Editor& e) { return static_cast<BodyScene&>(scene(e, bodySection)); }
+    static TapeScene& tape(Editor& e) { return static_cast<TapeScene&>(scene(e, tapeSection)); }
+    static SheenScene& sheen(Editor& e) { return static_cast<SheenScene&>(scene(e, sheenSection)); }
+    static DensityScene& density(Editor& e) { return static_cast<DensityScene&>(scene(e, densitySection)); }
     static juce::Random& random(Editor& e) { return e.random; }
 
     // The display values painting reads, writable, for tests that paint a chosen state.
@@ -37,26 +49,41 @@ struct EditorTestAccess
     };
     static State state(Editor& e)
     {
-        return {e.levelDisplay, e.levelRise,  e.pulsePhase,   e.pulsedLevel, e.reelSpeed, e.solarFrame,
-                e.sheenDrive,   e.densityDrive, e.densitySpin, e.eventLamp,   e.bodyPulse, e.badgeFlash,
-                e.sunspotAngle, e.cardClock,  e.solarSpin,    e.reelAngle,   e.meterLevel, e.badgeBlink,
-                e.scopeBuffer};
+        auto& r = e.sceneReading;
+        auto& tape_ = tape(e);
+        auto& sheen_ = sheen(e);
+        return {r.levelDisplay,        r.levelRise,    e.pulsePhase,  r.pulsedLevel,   tape_.reelSpeed,
+                sheen_.filmPosition,   r.sheenDrive,   r.densityDrive, density(e).spin, e.eventLamp,
+                r.bodyPulse,           e.badgeFlash,   sheen_.sunspotAngle, e.cardClock, sheen_.spin,
+                tape_.reelAngle,       e.meterLevel,   e.badgeBlink,  r.scope};
     }
 
-    // The images painting draws, for tests that replace one (e.g. by a null image).
+    // The images the panel draws, for tests that replace one (e.g. by a null image). The scenes'
+    // pictures are the scenes' own (see body(), tape(), sheen()).
     struct Images
     {
-        juce::Image &backdrop, &sectionPlate, &ledOn, &ledOff, &sunspots, &ledHalo, &meterPeakLed, &cardFront,
-            &cardBack, &meterLedOff, &meterLedOn;
-        std::array<juce::Image, 36>&solarFootageFrames, &solarPaleFrames;
-        std::array<juce::Image, 5>& sectionSprites;
-        std::array<juce::Image, 2>& reelImages;
+        juce::Image &backdrop, &sectionPlate, &ledOn, &ledOff, &ledHalo, &meterPeakLed, &cardFront, &cardBack,
+            &meterLedOff, &meterLedOn;
     };
     static Images images(Editor& e)
     {
-        return {e.backdrop,  e.sectionPlate, e.ledOn,      e.ledOff,          e.sunspots,
-                e.ledHalo,   e.meterPeakLed, e.cardFront,  e.cardBack,        e.meterLedOff,
-                e.meterLedOn, e.solarFootageFrames, e.solarPaleFrames, e.sectionSprites, e.reelImages};
+        return {e.backdrop, e.sectionPlate, e.ledOn,    e.ledOff,      e.ledHalo,
+                e.meterPeakLed, e.cardFront, e.cardBack, e.meterLedOff, e.meterLedOn};
+    }
+
+    // Every picture the scenes draw taken away, as if none had loaded.
+    static void removeScenePictures(Editor& e)
+    {
+        body(e).sprite = {};
+        auto& t = tape(e);
+        t.reels = {};
+        t.ledOn = t.ledOff = {};
+        auto& s = sheen(e);
+        s.footage = {};
+        s.pale = {};
+        s.sunspots = {};
+        for (auto& scene : e.scenes)
+            scene->redraw();
     }
 
     // The painting steps on their own, into any graphics context.
@@ -75,11 +102,14 @@ struct EditorTestAccess
             meterLevel, badgeBlink;
         double eventLampUntilMs, cardCycleStartMs, nextBlinkMs, blinkUntilMs, lastTickMs;
     };
-    static Display display(const Editor& e)
+    static Display display(Editor& e)
     {
-        return {e.levelDisplay, e.levelRise,  e.pulsePhase,   e.pulsedLevel, e.reelSpeed,        e.solarFrame,
-                e.sheenDrive,   e.densityDrive, e.densitySpin, e.eventLamp,   e.bodyPulse,        e.midAverage,
-                e.badgeFlash,   e.sunspotAngle, e.cardClock,   e.solarSpin,   e.reelAngle,        e.meterLevel,
+        const auto& r = e.sceneReading;
+        const auto& tape_ = tape(e);
+        const auto& sheen_ = sheen(e);
+        return {r.levelDisplay, r.levelRise,  e.pulsePhase,   r.pulsedLevel, tape_.reelSpeed,    sheen_.filmPosition,
+                r.sheenDrive,   r.densityDrive, density(e).spin, e.eventLamp, r.bodyPulse,       e.midAverage,
+                e.badgeFlash,   sheen_.sunspotAngle, e.cardClock, sheen_.spin, tape_.reelAngle,  e.meterLevel,
                 e.badgeBlink,   e.eventLampUntilMs, e.cardCycleStartMs, e.nextBlinkMs, e.blinkUntilMs, e.lastTickMs};
     }
 };

@@ -149,15 +149,10 @@ TEST(PanelPainting, DegenerateSizesAndMissingPicturesPaintWithoutError)
             {
                 auto images = Access::images(*t.editor);
                 for (auto* image : {&images.backdrop, &images.sectionPlate, &images.ledOn, &images.ledOff,
-                                    &images.sunspots, &images.ledHalo, &images.meterPeakLed, &images.cardFront,
-                                    &images.cardBack, &images.meterLedOff, &images.meterLedOn})
+                                    &images.ledHalo, &images.meterPeakLed, &images.cardFront, &images.cardBack,
+                                    &images.meterLedOff, &images.meterLedOn})
                     *image = {};
-                for (auto& frame : images.solarFootageFrames)
-                    frame = {};
-                for (auto& sprite : images.sectionSprites)
-                    sprite = {};
-                for (auto& reel : images.reelImages)
-                    reel = {};
+                Access::removeScenePictures(*t.editor);
             }
             for (const auto size : {juce::Point<int>{0, 0}, {1, 1}, {3, 1}, {240, 320}, {820, 273}})
             {

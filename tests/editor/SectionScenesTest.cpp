@@ -220,49 +220,59 @@ TEST_F(ScenePainting, AttackShowsOnlyItsCentreLineBelowTheLevelThreshold)
     auto state = Access::state(editor);
     for (size_t n = 0; n < state.scope.size(); ++n)
         state.scope[n] = std::sin((float)n * 0.3f);
-    const auto scope = scenes::attackScopeArea(area(attackScene).toFloat());
-    const int lineY = juce::roundToInt(scope.midY);
+    const auto R = area(attackScene);
+    const auto scope = scenes::attackScopeArea(R.toFloat());
+    const int lineY = juce::roundToInt(scope.midY) - R.getY();
+
+    // The scene's own pixels (at scale 1, one per editor pixel from the scene's corner) against the
+    // panel it is drawn over.
+    auto& scene = Access::scene(editor, attackScene);
+    const auto drawn = [&] {
+        paint(attackScene);
+        return scene.pixels(Access::reading(editor)).createCopy();
+    };
+    const auto& beneath = scene.beneath();
 
     state.levelDisplay = 0.002f;
-    const auto quiet = paint(attackScene);
+    const auto quiet = drawn();
     int linePixels = 0;
     for (int y = 0; y < quiet.getHeight(); ++y)
         for (int x = 0; x < quiet.getWidth(); ++x)
-            if (const auto c = quiet.getPixelAt(x, y); c.getAlpha() > 0)
+            if (const auto c = quiet.getPixelAt(x, y); colourDistance(c, beneath.getPixelAt(x, y)) > 0)
             {
                 ASSERT_EQ(y, lineY) << "only the centre line, at " << x << ", " << y;
-                EXPECT_GE(x, (int)scope.x0);
-                EXPECT_LE(x, (int)(scope.x0 + scope.width));
+                EXPECT_GE(x + R.getX(), (int)scope.x0);
+                EXPECT_LE(x + R.getX(), (int)(scope.x0 + scope.width));
                 ++linePixels;
-                if (x == (int)scope.x0 + 10)
+                if (x + R.getX() == (int)scope.x0 + 10)
                 {
-                    EXPECT_LE(colourDistance(c, juce::Colour(0xffffbd65)), 6);
-                    EXPECT_NEAR(c.getAlpha(), 0.14f * 255.0f, 1.5f);
+                    const auto under = beneath.getPixelAt(x, y);
+                    EXPECT_LE(colourDistance(c, under.interpolatedWith(juce::Colour(0xffffbd65), 0.14f)), 3);
                 }
             }
     EXPECT_NEAR(linePixels, (int)scope.width, 2);
 
     // At the threshold a trace is drawn; over a silent buffer it lies flat on the line.
     state.levelDisplay = 0.003f;
-    EXPECT_GT(differences(paint(attackScene), quiet, area(attackScene)), 0);
+    EXPECT_GT(differences(drawn(), quiet, quiet.getBounds()), 0);
     state.levelDisplay = 0.8f;
     state.scope.fill(0.0f);
-    const auto flat = paint(attackScene);
+    const auto flat = drawn();
     for (int y = 0; y < flat.getHeight(); ++y)
         for (int x = 0; x < flat.getWidth(); ++x)
-        {
-            if (flat.getPixelAt(x, y).getAlpha() > 0)
+            if (colourDistance(flat.getPixelAt(x, y), beneath.getPixelAt(x, y)) > 0)
             {
-                ASSERT_LE(std::abs((float)y + 0.5f - scope.midY), 3.0f) << x << ", " << y;
+                ASSERT_LE(std::abs((float)(y + R.getY()) + 0.5f - scope.midY), 3.0f) << x << ", " << y;
             }
-        }
-    EXPECT_GT(flat.getPixelAt((int)scope.x0 + 50, (int)scope.midY).getAlpha(), 100);
+    EXPECT_GT(colourDistance(flat.getPixelAt((int)scope.x0 + 50 - R.getX(), lineY),
+                             beneath.getPixelAt((int)scope.x0 + 50 - R.getX(), lineY)),
+              100);
 }
 
 TEST_F(ScenePainting, IdleTapeStillTurnsItsReelsWithItsLampsDark)
 {
     auto state = Access::state(editor);
-    auto images = Access::images(editor);
+    auto& tapeScene_ = Access::tape(editor);
     state.levelDisplay = 1.0f;
     state.pulsedLevel = 1.0f;
     const auto tape = area(tapeScene);
@@ -274,14 +284,16 @@ TEST_F(ScenePainting, IdleTapeStillTurnsItsReelsWithItsLampsDark)
     EXPECT_GT(differences(still, turned, tape), 500) << "the reels turn without activity";
 
     // Without activity the lit lamp picture is drawn at opacity 0: removing it changes nothing.
-    const auto ledOn = images.ledOn;
-    images.ledOn = {};
+    const auto ledOn = tapeScene_.ledOn;
+    tapeScene_.ledOn = {};
+    tapeScene_.redraw();
     expectSame(paint(tapeScene), turned, "idle lamps");
 
-    images.ledOn = ledOn;
+    tapeScene_.ledOn = ledOn;
     set(tapeScene, 1.0f, 1.0f);
     const auto lit = paint(tapeScene);
-    images.ledOn = {};
+    tapeScene_.ledOn = {};
+    tapeScene_.redraw();
     EXPECT_GT(differences(paint(tapeScene), lit, tape), 50) << "a busy tape lights its lamps";
 }
 
@@ -301,16 +313,8 @@ TEST(SectionScenes, DegenerateSizesStatesAndMissingPicturesPaintWithoutError)
             if (!withImages)
             {
                 auto images = Access::images(editor);
-                for (auto* image : {&images.ledOn, &images.ledOff, &images.sunspots})
-                    *image = {};
-                for (auto& frame : images.solarFootageFrames)
-                    frame = {};
-                for (auto& frame : images.solarPaleFrames)
-                    frame = {};
-                for (auto& sprite : images.sectionSprites)
-                    sprite = {};
-                for (auto& reel : images.reelImages)
-                    reel = {};
+                images.ledOn = images.ledOff = {};
+                Access::removeScenePictures(editor);
             }
             auto state = Access::state(editor);
             state.levelDisplay = 1.0f;

@@ -1,8 +1,10 @@
 // Cost of the window: one tick of its 60 Hz timer, settled and silent and while audio drives every
 // animation ("repaints/tick" counts the areas a tick asks to repaint; a settled, silent window asks
 // only for the scenes that keep turning, Sheen and Density while on), and its painting with the
-// software renderer: a full repaint, what one driven tick asks to repaint, and the card's flip.
+// software renderer into pixels laid out as a window's: a full repaint, what one driven tick asks to
+// repaint, and the card's flip.
 #include "BenchmarkSettings.h"
+#include "editor/WindowPixels.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 
@@ -83,7 +85,7 @@ void fullRepaint(benchmark::State& state, int variant, juce::Point<int> size)
         ticked.publishChunk(i);
         ticked.tick();
     }
-    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
+    auto canvas = makeWindowPixels(size.x, size.y);
     const juce::RectangleList<int> everything(ticked.editor->getLocalBounds());
     for (auto _ : state)
         paintWindow(*ticked.editor, canvas, everything);
@@ -93,7 +95,7 @@ void fullRepaint(benchmark::State& state, int variant, juce::Point<int> size)
 void drivenTickPainting(benchmark::State& state, int variant, juce::Point<int> size)
 {
     TickedEditor ticked(variant, size);
-    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
+    auto canvas = makeWindowPixels(size.x, size.y);
     int n = 0;
     double pixels = 0.0;
     for (auto _ : state)
@@ -116,7 +118,7 @@ void cardFlip(benchmark::State& state, juce::Point<int> size)
     TickedEditor ticked(-1, size);
     ticked.tick(); // starts the card's cycle
     const double start = ticked.clock;
-    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
+    auto canvas = makeWindowPixels(size.x, size.y);
     const juce::RectangleList<int> card(ticked.editor->designArea(design::cardFrame));
     double worst = 0.0;
     int frame = 0;
@@ -134,30 +136,65 @@ void cardFlip(benchmark::State& state, juce::Point<int> size)
 }
 
 // One area of a driven full chain at 1200 x 400 (a section's scene, or the whole tick's areas
-// without the scenes), to see where a tick's painting goes.
+// without the scenes), to see where a tick's painting goes: each time round a tick moves the
+// animations on (untimed) and the area is painted as it then looks.
 void drivenArea(benchmark::State& state, int section)
 {
     TickedEditor ticked(-1, {1200, 400});
-    for (int i = 0; i < 180; ++i)
+    int n = 0;
+    for (; n < 180; ++n)
     {
-        ticked.publishChunk(i);
+        ticked.publishChunk(n);
         ticked.tick();
     }
-    juce::Image canvas(juce::Image::ARGB, 1200, 400, true);
-    juce::RectangleList<int> region;
-    if (section >= 0)
-        region.add(ticked.editor->designArea(design::sceneDesignAreas[section]));
-    else
-    {
-        ticked.asked.clear();
-        ticked.publishChunk(180);
-        ticked.tick();
-        region = ticked.asked;
-        for (const auto& scene : design::sceneDesignAreas)
-            region.subtract(ticked.editor->designArea(scene));
-    }
+    auto canvas = makeWindowPixels(1200, 400);
+    const auto regionOf = [&] {
+        juce::RectangleList<int> region;
+        if (section >= 0)
+            region.add(ticked.editor->designArea(design::sceneDesignAreas[section]));
+        else
+        {
+            region = ticked.asked;
+            for (const auto& scene : design::sceneDesignAreas)
+                region.subtract(ticked.editor->designArea(scene));
+        }
+        return region;
+    };
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        ticked.asked.clear();
+        ticked.publishChunk(n++);
+        ticked.tick();
+        const auto region = regionOf();
+        state.ResumeTiming();
         paintWindow(*ticked.editor, canvas, region);
+    }
+}
+
+// One scene's own drawing, of a driven full chain at 1200 x 400 (or at scale 2), without the
+// framework's painting around it: each time round a tick moves the animations on (untimed) and the
+// scene draws its pixels for that moment.
+void sceneDrawing(benchmark::State& state, int section, float scale)
+{
+    TickedEditor ticked(-1, {1200, 400});
+    if (scale != 1.0f)
+        ticked.editor->setScaleFactor(scale);
+    int n = 0;
+    for (; n < 180; ++n)
+    {
+        ticked.publishChunk(n);
+        ticked.tick();
+    }
+    auto& scene = ticked.editor->getScene(section);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ticked.publishChunk(n++);
+        ticked.tick();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.pixels(ticked.editor->getSceneReading()));
+    }
 }
 
 void editorTick(benchmark::State& state, int variant, bool audio)
@@ -226,6 +263,14 @@ void registerEditorPainting()
                                      drivenArea, i)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
+    for (const float scale : {1.0f, 2.0f})
+        for (int i = 0; i < 5; ++i)
+            benchmark::RegisterBenchmark((std::string("Scene drawing, driven, full chain 1200 x 400") +
+                                          (scale == 1.0f ? ", " : " at scale 2, ") + areas[i])
+                                             .c_str(),
+                                         sceneDrawing, i, scale)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
     for (const auto size : {juce::Point<int>{1200, 400}, {1920, 640}})
         benchmark::RegisterBenchmark(
             ("Paint, card flip frame, full chain " + std::to_string(size.x) + " x " + std::to_string(size.y)).c_str(),

@@ -1,0 +1,379 @@
+#include "editor/raster/Kernels.h"
+#include "editor/raster/PixelOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TELLERAN_RASTER_SSE2 1
+#endif
+
+namespace raster
+{
+Affine Affine::inverted() const noexcept
+{
+    const float determinant = xx * yy - xy * yx;
+    if (!(std::abs(determinant) > 1.0e-12f) || !std::isfinite(determinant))
+        return {};
+    const float i = 1.0f / determinant;
+    Affine r;
+    r.xx = yy * i;
+    r.xy = -xy * i;
+    r.yx = -yx * i;
+    r.yy = xx * i;
+    r.dx = -(r.xx * dx + r.xy * dy);
+    r.dy = -(r.yx * dx + r.yy * dy);
+    return r;
+}
+
+Affine Affine::placing(float w, float h, float x, float y, float width, float height) noexcept
+{
+    Affine a;
+    a.xx = w > 0.0f ? width / w : 0.0f;
+    a.yy = h > 0.0f ? height / h : 0.0f;
+    a.dx = x;
+    a.dy = y;
+    return a;
+}
+
+Affine Affine::rotatedAbout(float angle, float cx, float cy) const noexcept
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    // (p - centre) turned, then moved back.
+    Affine r;
+    r.xx = c * xx - s * yx;
+    r.xy = c * xy - s * yy;
+    r.dx = c * (dx - cx) - s * (dy - cy) + cx;
+    r.yx = s * xx + c * yx;
+    r.yy = s * xy + c * yy;
+    r.dy = s * (dx - cx) + c * (dy - cy) + cy;
+    return r;
+}
+
+namespace
+{
+// Where a canvas pixel's centre falls in the picture, with (0, 0) the centre of its first pixel.
+struct Sampler
+{
+    const Texture& texture;
+
+    // Whether a sample there touches the picture at all.
+    bool touches(float u, float v) const noexcept
+    {
+        return u > -1.0f && v > -1.0f && u < (float)texture.width && v < (float)texture.height;
+    }
+
+    Pixel at(int x, int y) const noexcept
+    {
+        if (x < 0 || y < 0 || x >= texture.width || y >= texture.height)
+            return 0;
+        return texture.pixels[(std::ptrdiff_t)y * texture.stride + x];
+    }
+
+    // The four pixels around (u, v): top-left, top-right, bottom-left, bottom-right; outside the
+    // picture they are transparent, which is what softens its edges.
+    void around(int x, int y, Pixel (&quad)[4]) const noexcept
+    {
+        if (x >= 0 && y >= 0 && x + 1 < texture.width && y + 1 < texture.height)
+        {
+            const Pixel* p = texture.pixels + (std::ptrdiff_t)y * texture.stride + x;
+            quad[0] = p[0];
+            quad[1] = p[1];
+            quad[2] = p[texture.stride];
+            quad[3] = p[texture.stride + 1];
+            return;
+        }
+        quad[0] = at(x, y);
+        quad[1] = at(x + 1, y);
+        quad[2] = at(x, y + 1);
+        quad[3] = at(x + 1, y + 1);
+    }
+};
+
+#if TELLERAN_RASTER_SSE2
+// Channels as 16-bit lanes: the low four lanes hold one pixel.
+inline __m128i widened(Pixel p) noexcept
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)p), _mm_setzero_si128());
+}
+
+inline Pixel narrowed(__m128i v) noexcept
+{
+    return (Pixel)_mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+}
+
+// The bilinear blend of two pixel pairs (top left and right in the low 64 bits of `topPair`, bottom
+// ones in `bottomPair`) with 8-bit fractions fx, fy (0..256), times opacity/256.
+inline __m128i bilinearPairs(__m128i topPair, __m128i bottomPair, int fx, int fy, int opacity) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(topPair, zero);
+    const __m128i bottom = _mm_unpacklo_epi8(bottomPair, zero);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16((short)(256 - fy))), _mm_mullo_epi16(bottom, _mm_set1_epi16((short)fy))),
+        8);
+    const __m128i weights = _mm_set_epi16((short)fx, (short)fx, (short)fx, (short)fx, (short)(256 - fx),
+                                          (short)(256 - fx), (short)(256 - fx), (short)(256 - fx));
+    const __m128i products = _mm_mullo_epi16(column, weights);
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), 8);
+    return _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16((short)opacity)), 8);
+}
+
+inline __m128i bilinear(const Pixel (&q)[4], int fx, int fy, int opacity) noexcept
+{
+    return bilinearPairs(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)q[0]), _mm_cvtsi32_si128((int)q[1])),
+                         _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)q[2]), _mm_cvtsi32_si128((int)q[3])), fx, fy,
+                         opacity);
+}
+
+// source + destination x (256 - source alpha) / 256, in 16-bit lanes.
+inline __m128i over(__m128i destination, __m128i source) noexcept
+{
+    const __m128i alpha = _mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
+    return _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(destination, keep), 8));
+}
+#endif
+
+Pixel sampledPixel(const Pixel (&q)[4], int fx, int fy, std::uint32_t opacity) noexcept
+{
+#if TELLERAN_RASTER_SSE2
+    return narrowed(bilinear(q, fx, fy, (int)opacity));
+#else
+    const auto lerp = [](Pixel a, Pixel b, std::uint32_t f) {
+        return pixel::scaled(a, 256u - f) + pixel::scaled(b, f);
+    };
+    return pixel::scaled(lerp(lerp(q[0], q[1], (std::uint32_t)fx), lerp(q[2], q[3], (std::uint32_t)fx), (std::uint32_t)fy),
+                         opacity);
+#endif
+}
+
+// The canvas rows and columns the placed picture can reach, one pixel wider for its soft edge.
+pixel::Span reach(const Canvas& canvas, const Texture& texture, const Affine& toCanvas) noexcept
+{
+    const float w = (float)texture.width, h = (float)texture.height;
+    const Point corners[4] = {toCanvas.apply({0.0f, 0.0f}), toCanvas.apply({w, 0.0f}), toCanvas.apply({0.0f, h}),
+                              toCanvas.apply({w, h})};
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const auto& c : corners)
+    {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    return pixel::touched(canvas, left - 1.0f, top - 1.0f, right + 1.0f, bottom + 1.0f);
+}
+
+float discCoverage(const Disc& disc, float px, float py) noexcept
+{
+    if (disc.radius < 0.0f)
+        return 1.0f;
+    const float dx = px - disc.cx, dy = py - disc.cy;
+    return std::clamp(disc.radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+}
+
+struct Fraction
+{
+    int whole, eighths; // the integer part and the fraction in 1/256ths
+};
+
+Fraction split(float v) noexcept
+{
+    const float f = std::floor(v);
+    return {(int)f, std::min(256, (int)((v - f) * 256.0f + 0.5f))};
+}
+} // namespace
+
+void drawImage(const Canvas& canvas, const Texture& texture, const Affine& toCanvas, float opacity, Disc clip) noexcept
+{
+    const Layer layer{&texture, opacity};
+    if (clip.radius < 0.0f)
+    {
+        drawImageLayers(canvas, &layer, 1, toCanvas);
+        return;
+    }
+    const std::uint32_t alpha = pixel::opacity256(opacity);
+    if (alpha == 0 || !texture.isValid())
+        return;
+    auto span = reach(canvas, texture, toCanvas);
+    span.x0 = std::max(span.x0, (int)std::floor(clip.cx - clip.radius - 1.0f));
+    span.x1 = std::min(span.x1, (int)std::ceil(clip.cx + clip.radius + 1.0f));
+    span.y0 = std::max(span.y0, (int)std::floor(clip.cy - clip.radius - 1.0f));
+    span.y1 = std::min(span.y1, (int)std::ceil(clip.cy + clip.radius + 1.0f));
+    const Affine toTexture = toCanvas.inverted();
+    const Sampler sampler{texture};
+    for (int y = span.y0; y < span.y1; ++y)
+    {
+        auto* row = canvas.row(y);
+        for (int x = span.x0; x < span.x1; ++x)
+        {
+            const float cx = (float)x + 0.5f, cy = (float)y + 0.5f;
+            const float u = toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f;
+            const float v = toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f;
+            const float cover = discCoverage(clip, cx, cy);
+            if (!sampler.touches(u, v) || cover <= 0.0f)
+                continue;
+            const auto fu = split(u), fv = split(v);
+            Pixel quad[4];
+            sampler.around(fu.whole, fv.whole, quad);
+            const auto weight = (alpha * pixel::opacity256(cover)) >> 8;
+            row[x] = pixel::over(row[x], sampledPixel(quad, fu.eighths, fv.eighths, weight));
+        }
+    }
+}
+
+namespace
+{
+// Picture positions in 16.16 fixed point, stepped along each row: the whole and fractional parts
+// come out with a shift, and a row's steps drift by well under 1/100 of a pixel.
+std::int32_t fixed(float v) noexcept
+{
+    return (std::int32_t)std::clamp(v * 65536.0f, -2.0e9f, 2.0e9f);
+}
+
+// Narrows from..to to the canvas columns at which a position that is `start` at column `origin`
+// and moves by `step` per column stays within low..high (inclusive).
+void within(int origin, std::int64_t start, std::int64_t step, std::int64_t low, std::int64_t high, int& from,
+            int& to) noexcept
+{
+    if (step == 0)
+    {
+        if (start < low || start > high)
+            to = from;
+        return;
+    }
+    // Columns i (from 0) with low <= start + i * step <= high.
+    const auto floorDiv = [](std::int64_t n, std::int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); };
+    const auto ceilDiv = [&](std::int64_t n, std::int64_t d) { return -floorDiv(-n, d); };
+    std::int64_t first, last;
+    if (step > 0)
+    {
+        first = ceilDiv(low - start, step);
+        last = floorDiv(high - start, step);
+    }
+    else
+    {
+        first = ceilDiv(high - start, step);
+        last = floorDiv(low - start, step);
+    }
+    from = (int)std::clamp<std::int64_t>(origin + first, from, to);
+    to = (int)std::clamp<std::int64_t>(origin + last + 1, from, to);
+}
+
+struct LayerSet
+{
+    const Texture* textures[6];
+    std::uint32_t alphas[6];
+    int used;
+};
+
+// Pixels whose four neighbours all lie inside every picture: no bounds to check.
+template <int count>
+void drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+                const LayerSet& set) noexcept
+{
+    for (; x < end; ++x, u += du, v += dv)
+    {
+        const int x0 = u >> 16, y0 = v >> 16;
+        const int fx = (u >> 8) & 255, fy = (v >> 8) & 255;
+#if TELLERAN_RASTER_SSE2
+        __m128i stack = _mm_setzero_si128();
+        for (int k = 0; k < count; ++k)
+        {
+            const Texture& t = *set.textures[k];
+            const Pixel* p = t.pixels + (std::ptrdiff_t)y0 * t.stride + x0;
+            const __m128i sample = bilinearPairs(_mm_loadl_epi64((const __m128i*)p),
+                                                 _mm_loadl_epi64((const __m128i*)(p + t.stride)), fx, fy,
+                                                 (int)set.alphas[k]);
+            stack = k == 0 ? sample : over(stack, sample);
+        }
+        row[x] = narrowed(over(widened(row[x]), stack));
+#else
+        Pixel stack = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            Pixel quad[4];
+            Sampler{*set.textures[k]}.around(x0, y0, quad);
+            stack = pixel::over(stack, sampledPixel(quad, fx, fy, set.alphas[k]));
+        }
+        row[x] = pixel::over(row[x], stack);
+#endif
+    }
+}
+
+// Pixels on the pictures' edges: neighbours outside them count as transparent.
+void drawEdge(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+              const LayerSet& set) noexcept
+{
+    const Texture& first = *set.textures[0];
+    const std::int32_t uLow = -65536, vLow = -65536, uHigh = first.width * 65536, vHigh = first.height * 65536;
+    for (; x < end; ++x, u += du, v += dv)
+    {
+        if (u <= uLow || v <= vLow || u >= uHigh || v >= vHigh)
+            continue;
+        const int x0 = u >> 16, y0 = v >> 16;
+        const int fx = (u >> 8) & 255, fy = (v >> 8) & 255;
+        Pixel stack = 0;
+        for (int k = 0; k < set.used; ++k)
+        {
+            Pixel quad[4];
+            Sampler{*set.textures[k]}.around(x0, y0, quad);
+            stack = pixel::over(stack, sampledPixel(quad, fx, fy, set.alphas[k]));
+        }
+        row[x] = pixel::over(row[x], stack);
+    }
+}
+} // namespace
+
+void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept
+{
+    LayerSet set{};
+    for (int k = 0; k < std::min(count, 6); ++k)
+        if (layers[k].texture != nullptr && layers[k].texture->isValid() && pixel::opacity256(layers[k].opacity) > 0)
+        {
+            set.alphas[set.used] = pixel::opacity256(layers[k].opacity);
+            set.textures[set.used++] = layers[k].texture;
+        }
+    if (set.used == 0)
+        return;
+    const int w = set.textures[0]->width, h = set.textures[0]->height;
+    for (int k = 1; k < set.used; ++k)
+        if (set.textures[k]->width != w || set.textures[k]->height != h)
+            return;
+
+    using Inside = void (*)(Pixel*, int, int, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            const LayerSet&) noexcept;
+    constexpr Inside insideFor[] = {drawInside<1>, drawInside<1>, drawInside<2>, drawInside<3>,
+                                    drawInside<4>, drawInside<5>, drawInside<6>};
+    const Inside inside = insideFor[set.used];
+
+    const auto span = reach(canvas, *set.textures[0], toCanvas);
+    const Affine toTexture = toCanvas.inverted();
+    const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
+    for (int y = span.y0; y < span.y1; ++y)
+    {
+        auto* row = canvas.row(y);
+        const float cx = (float)span.x0 + 0.5f, cy = (float)y + 0.5f;
+        const std::int32_t u = fixed(toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f);
+        const std::int32_t v = fixed(toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f);
+        // Where the whole 2 x 2 neighbourhood is inside: 0 <= whole part <= size - 2.
+        int from = span.x0, to = span.x1;
+        within(span.x0, u, du, 0, (std::int64_t)(w - 1) * 65536 - 1, from, to);
+        within(span.x0, v, dv, 0, (std::int64_t)(h - 1) * 65536 - 1, from, to);
+        const auto at = [&](int x) { return std::pair{u + du * (x - span.x0), v + dv * (x - span.x0)}; };
+        if (from >= to)
+        {
+            drawEdge(row, span.x0, span.x1, u, v, du, dv, set);
+            continue;
+        }
+        drawEdge(row, span.x0, from, u, v, du, dv, set);
+        const auto [ui, vi] = at(from);
+        inside(row, from, to, ui, vi, du, dv, set);
+        const auto [ue, ve] = at(to);
+        drawEdge(row, to, span.x1, ue, ve, du, dv, set);
+    }
+}
+} // namespace raster

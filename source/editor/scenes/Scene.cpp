@@ -1,0 +1,113 @@
+#include "editor/scenes/Scene.h"
+
+#include "editor/DevicePixels.h"
+#include "editor/WindowPixels.h"
+#include "editor/raster/Kernels.h"
+#include "editor/scenes/SceneColours.h"
+
+#include <cstring>
+
+Scene::Look& Scene::Look::operator<<(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return *this << (int)bits;
+}
+
+Scene::Look& Scene::Look::operator<<(int v)
+{
+    hash = (hash ^ (std::uint32_t)v) * 1099511628211ull;
+    return *this;
+}
+
+std::uint64_t Scene::lookOf(const SceneReading& reading) const
+{
+    Look look;
+    // Below this the section's scene is not drawn at all, only the caption over it.
+    const float e = enabled(reading);
+    look << (e > 0.001f ? e : 0.0f);
+    if (e > 0.001f)
+        describe(look, reading);
+    return look.hash;
+}
+
+bool Scene::advance(float dt, const SceneReading& reading)
+{
+    move(dt, reading);
+    const auto now = lookOf(reading);
+    const bool changed = now != advancedLook;
+    advancedLook = now;
+    return changed;
+}
+
+namespace
+{
+raster::Canvas canvasOf(const juce::Image& image)
+{
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
+    if (data.pixelStride != 4)
+        return {};
+    return {reinterpret_cast<raster::Pixel*>(data.data), image.getWidth(), image.getHeight(), data.lineStride / 4};
+}
+} // namespace
+
+void Scene::setBounds(juce::Rectangle<int> newArea, float newScale, const Underlay& underlay)
+{
+    area = newArea;
+    scale = newScale;
+    drawn = false;
+    shadeStrength = underlay.shadeStrength;
+    origin = {juce::roundToInt((float)area.getX() * scale), juce::roundToInt((float)area.getY() * scale)};
+    const int w = juce::roundToInt((float)area.getRight() * scale) - origin.x;
+    const int h = juce::roundToInt((float)area.getBottom() * scale) - origin.y;
+    canvas = background = {};
+    canvasImage = backgroundImage = {};
+    if (w <= 0 || h <= 0)
+        return;
+
+    // Over the panel the pixels are opaque, and kept in the window's own layout; alone, they are
+    // premultiplied ARGB. Both are 32-bit words to the kernels.
+    const bool overPanel = underlay.panel.isValid();
+    canvasImage = overPanel ? makeWindowPixels(w, h) : juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    backgroundImage = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    if (overPanel)
+    {
+        juce::Graphics g(backgroundImage);
+        g.drawImageAt(underlay.panel, -origin.x, -origin.y);
+    }
+    canvas = canvasOf(canvasImage);
+    background = canvasOf(backgroundImage);
+    prepare({scale, (float)origin.x, (float)origin.y});
+}
+
+const juce::Image& Scene::pixels(const SceneReading& reading)
+{
+    if (canvas.pixels == nullptr || background.pixels == nullptr)
+        return canvasImage;
+    const auto look = lookOf(reading);
+    if (drawn && look == drawnLook)
+        return canvasImage;
+    for (int y = 0; y < canvas.height; ++y)
+        std::memcpy(canvas.row(y), background.row(y), (size_t)canvas.width * sizeof(raster::Pixel));
+    const float e = enabled(reading);
+    if (e < 1.0f && shadeStrength > 0.0f)
+        raster::fillRect(canvas, 0.0f, 0.0f, (float)canvas.width, (float)canvas.height,
+                         sceneColour(colours::plateShade, (1.0f - e) * shadeStrength));
+    if (e > 0.001f)
+        draw(canvas, {scale, (float)origin.x, (float)origin.y}, reading);
+    drawn = true;
+    drawnLook = look;
+    return canvasImage;
+}
+
+void Scene::paint(juce::Graphics& g, const SceneReading& reading)
+{
+    if (!showsAnything(reading))
+        return;
+    const auto& image = pixels(reading);
+    if (!image.isValid())
+        return;
+    // As they are, whatever opacity the panel painted with before.
+    g.setOpacity(1.0f);
+    drawDevicePixels(g, image, origin.x, origin.y, scale);
+}
