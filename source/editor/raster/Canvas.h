@@ -18,11 +18,19 @@ struct Canvas
     Pixel* row(int y) const noexcept { return pixels + (std::ptrdiff_t)y * stride; }
 };
 
-// A picture to draw from.
+// The columns of one row of a picture that are not wholly transparent: first .. end - 1.
+struct RowExtent
+{
+    int first = 0, end = 0;
+};
+
+// A picture to draw from; `rows`, where given, holds each row's extent, so a drawing can skip
+// what is transparent.
 struct Texture
 {
     const Pixel* pixels = nullptr;
     int width = 0, height = 0, stride = 0;
+    const RowExtent* rows = nullptr;
 
     bool isValid() const noexcept { return pixels != nullptr && width > 0 && height > 0; }
 };

@@ -353,27 +353,47 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     const auto span = reach(canvas, *set.textures[0], toCanvas);
     const Affine toTexture = toCanvas.inverted();
     const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
+    // A picture drawn upright, alone, with its rows' extents known: each canvas row reads one pair
+    // of picture rows, so it need only cover their columns that are not transparent.
+    const RowExtent* extents = set.used == 1 && dv == 0 && toTexture.xy == 0.0f ? set.textures[0]->rows : nullptr;
     for (int y = span.y0; y < span.y1; ++y)
     {
         auto* row = canvas.row(y);
         const float cx = (float)span.x0 + 0.5f, cy = (float)y + 0.5f;
         const std::int32_t u = fixed(toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f);
         const std::int32_t v = fixed(toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f);
+        int first = span.x0, last = span.x1;
+        if (extents != nullptr)
+        {
+            const int y0 = v >> 16;
+            RowExtent used{w, 0};
+            for (const int r : {y0, y0 + 1})
+                if (r >= 0 && r < h && extents[r].first < extents[r].end)
+                    used = {std::min(used.first, extents[r].first), std::max(used.end, extents[r].end)};
+            if (used.first >= used.end)
+                continue;
+            // A pixel reads columns x0 and x0 + 1: it sees the extent while x0 runs first - 1 .. end - 1.
+            within(span.x0, u, du, (std::int64_t)(used.first - 1) * 65536, (std::int64_t)used.end * 65536 - 1, first,
+                   last);
+            if (first >= last)
+                continue;
+        }
         // Where the whole 2 x 2 neighbourhood is inside: 0 <= whole part <= size - 2.
-        int from = span.x0, to = span.x1;
+        int from = first, to = last;
         within(span.x0, u, du, 0, (std::int64_t)(w - 1) * 65536 - 1, from, to);
         within(span.x0, v, dv, 0, (std::int64_t)(h - 1) * 65536 - 1, from, to);
         const auto at = [&](int x) { return std::pair{u + du * (x - span.x0), v + dv * (x - span.x0)}; };
+        const auto [uf, vf] = at(first);
         if (from >= to)
         {
-            drawEdge(row, span.x0, span.x1, u, v, du, dv, set);
+            drawEdge(row, first, last, uf, vf, du, dv, set);
             continue;
         }
-        drawEdge(row, span.x0, from, u, v, du, dv, set);
+        drawEdge(row, first, from, uf, vf, du, dv, set);
         const auto [ui, vi] = at(from);
         inside(row, from, to, ui, vi, du, dv, set);
         const auto [ue, ve] = at(to);
-        drawEdge(row, to, span.x1, ue, ve, du, dv, set);
+        drawEdge(row, to, last, ue, ve, du, dv, set);
     }
 }
 } // namespace raster

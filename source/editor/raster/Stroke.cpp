@@ -12,12 +12,12 @@
 
 namespace raster
 {
-// Each segment is a capsule, so the joins come out round; the line's distance at a pixel is the
-// nearest segment's, so where segments overlap the stroke is no denser. The squared distances are
-// gathered first (a loop the compiler vectorises), then each stroke's coverage follows from the
-// same distance. The ends are cut square across the first and last segments' directions, capsules
-// included: a short end segment would otherwise let its neighbour's round end show past it. (So a
-// line that curls back behind its own start is cut there too; the scenes draw none.)
+// The stroke is the union of each segment's rectangle and, at each interior point, the round join
+// on the outer side of the turn: the part of a disc there beyond the end of the segment coming in
+// and before the start of the one going out. The line's ends get no disc, so they end square.
+// The line's distance at a pixel is the nearest of these, so where they overlap the stroke is no
+// denser; the squared distances are gathered first, then each stroke's coverage follows from the
+// same distance.
 void strokePolyline(const Canvas& canvas, const Point* points, int count, const Stroke* strokes, int strokeCount,
                     std::vector<float>& distances) noexcept
 {
@@ -42,12 +42,18 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
     for (int y = all.y0; y < all.y1; ++y)
         std::fill(rowOf(y) + all.x0, rowOf(y) + all.x1, far);
 
+    const float none = far;
     for (int n = 0; n + 1 < count; ++n)
     {
         const Point a = points[n], b = points[n + 1];
         const float dx = b.x - a.x, dy = b.y - a.y;
         const float lengthSquared = dx * dx + dy * dy;
         const float perLength = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+        // The joins at this segment's ends: before a, where the segment before it ends, and
+        // beyond b, before the next one starts. A line's own ends have none.
+        const bool joinBefore = n > 0, joinBeyond = n + 2 < count;
+        const float beforeX = joinBefore ? a.x - points[n - 1].x : 0.0f, beforeY = joinBefore ? a.y - points[n - 1].y : 0.0f;
+        const float beyondX = joinBeyond ? points[n + 2].x - b.x : 0.0f, beyondY = joinBeyond ? points[n + 2].y - b.y : 0.0f;
         const auto span = pixel::touched(canvas, std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
                                          std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
         for (int y = span.y0; y < span.y1; ++y)
@@ -60,45 +66,51 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
 #if TELLERAN_RASTER_SSE2
             const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy), vpy = _mm_set1_ps(py);
             const __m128 per = _mm_set1_ps(perLength), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-            const __m128 pyDy = _mm_mul_ps(vpy, vdy);
+            const __m128 pyDy = _mm_mul_ps(vpy, vdy), missing = _mm_set1_ps(none);
+            const __m128 beforeOk = joinBefore ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+            const __m128 beyondOk = joinBeyond ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+            const __m128 bx = _mm_set1_ps(beforeX), by = _mm_set1_ps(beforeY);
+            const __m128 nx = _mm_set1_ps(beyondX), ny = _mm_set1_ps(beyondY);
+            const __m128 pyBefore = _mm_mul_ps(vpy, by), pyBeyond = _mm_mul_ps(_mm_sub_ps(vpy, vdy), ny);
             for (; i + 4 <= end; i += 4)
             {
                 const __m128 px = _mm_add_ps(_mm_set1_ps(px0 + (float)i), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-                const __m128 t = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, vdx), pyDy), per)));
-                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, vdx)), ey = _mm_sub_ps(vpy, _mm_mul_ps(t, vdy));
+                const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, vdx), pyDy), per);
+                const __m128 tc = _mm_min_ps(one, _mm_max_ps(zero, t));
+                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(tc, vdx)), ey = _mm_sub_ps(vpy, _mm_mul_ps(tc, vdy));
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+                // Before a: only inside the join, past the previous segment's end.
+                const __m128 pastPrevious = _mm_cmpge_ps(_mm_add_ps(_mm_mul_ps(px, bx), pyBefore), zero);
+                // Beyond b: only inside the join, short of the next segment's start.
+                const __m128 shortOfNext =
+                    _mm_cmple_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(px, vdx), nx), pyBeyond), zero);
+                const __m128 before = _mm_cmplt_ps(t, zero), beyond = _mm_cmpgt_ps(t, one);
+                const __m128 barred = _mm_or_ps(_mm_andnot_ps(_mm_and_ps(beforeOk, pastPrevious), before),
+                                                _mm_andnot_ps(_mm_and_ps(beyondOk, shortOfNext), beyond));
+                const __m128 d = _mm_or_ps(_mm_and_ps(barred, missing), _mm_andnot_ps(barred, d2));
                 float* at = row + span.x0 + i;
-                _mm_storeu_ps(at, _mm_min_ps(_mm_loadu_ps(at), d2));
+                _mm_storeu_ps(at, _mm_min_ps(_mm_loadu_ps(at), d));
             }
 #endif
             for (; i < end; ++i)
             {
                 const float px = px0 + (float)i;
-                const float t = std::min(1.0f, std::max(0.0f, (px * dx + py * dy) * perLength));
-                const float ex = px - t * dx, ey = py - t * dy;
-                const float d2 = ex * ex + ey * ey;
-                row[span.x0 + i] = std::min(row[span.x0 + i], d2);
+                const float t = (px * dx + py * dy) * perLength;
+                if (t < 0.0f && !(joinBefore && px * beforeX + py * beforeY >= 0.0f))
+                    continue;
+                if (t > 1.0f && !(joinBeyond && (px - dx) * beyondX + (py - dy) * beyondY <= 0.0f))
+                    continue;
+                const float tc = std::min(1.0f, std::max(0.0f, t));
+                const float ex = px - tc * dx, ey = py - tc * dy;
+                row[span.x0 + i] = std::min(row[span.x0 + i], ex * ex + ey * ey);
             }
         }
     }
-
-    // The end lines, as distances along the end segments' directions (0 at the end point).
-    struct EndLine
-    {
-        Point at, direction;
-        float beyond(float x, float y) const { return (x - at.x) * direction.x + (y - at.y) * direction.y; }
-    };
-    const auto endLine = [](Point from, Point to) {
-        const float dx = to.x - from.x, dy = to.y - from.y, length = std::sqrt(dx * dx + dy * dy);
-        return length > 0.0f ? EndLine{to, {dx / length, dy / length}} : EndLine{to, {0.0f, 0.0f}};
-    };
-    const auto start = endLine(points[1], points[0]), end = endLine(points[count - 2], points[count - 1]);
 
     std::uint16_t cover[coverageChunk];
     for (int y = all.y0; y < all.y1; ++y)
     {
         const float* row = rowOf(y);
-        const float cy = (float)y + 0.5f;
         for (int from = all.x0; from < all.x1; from += coverageChunk)
         {
             const int n = std::min(coverageChunk, all.x1 - from);
@@ -114,10 +126,7 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
                         cover[i] = 0;
                         continue;
                     }
-                    const float cx = (float)x + 0.5f;
-                    const float cut = std::clamp(0.5f - start.beyond(cx, cy), 0.0f, 1.0f) *
-                                      std::clamp(0.5f - end.beyond(cx, cy), 0.0f, 1.0f);
-                    cover[i] = (std::uint16_t)pixel::opacity256(std::min(1.0f, half - std::sqrt(d2)) * cut);
+                    cover[i] = (std::uint16_t)pixel::opacity256(std::min(1.0f, half - std::sqrt(d2)));
                 }
                 blendCovered(canvas.row(y) + from, cover, n, strokes[k].colour);
             }

@@ -4,8 +4,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+#include <vector>
+
 // A picture as a scene draws it: the framework's image for the exact drawing, and a view of the
-// same pixels, premultiplied ARGB, for the scene's own raster path.
+// same pixels, premultiplied ARGB, with where each row is not transparent, for the scene's own
+// raster path.
 struct ScenePicture
 {
     ScenePicture() = default;
@@ -13,4 +17,5 @@ struct ScenePicture
 
     juce::Image image;
     raster::Texture texture;
+    std::shared_ptr<const std::vector<raster::RowExtent>> rows;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/Animation.h"
 #include "editor/raster/Kernels.h"
+#include "editor/raster/PixelOps.h"
 #include "editor/scenes/SceneColours.h"
 
 #include <cmath>
@@ -26,6 +27,54 @@ SheenScene::SheenScene(const std::array<juce::Image, artwork::filmFrameCount>& f
                        const juce::Image& sunspotMask)
     : Scene(sheenSection), footage(picturesOf(footageFrames)), pale(picturesOf(paleFrames)), sunspots(sunspotMask)
 {
+}
+
+void SheenScene::prepare(const Placement&)
+{
+    // Made with the first layout, at the film's own size, and kept: the film does not change size.
+    for (size_t k = 0; k < mixed.size(); ++k)
+    {
+        const auto& source = pale[k].texture;
+        auto& frame = mixed[k];
+        if (frame.image.isValid() || !source.isValid())
+            continue;
+        frame.image = juce::Image(juce::Image::ARGB, source.width, source.height, true, juce::SoftwareImageType());
+        const juce::Image::BitmapData data(frame.image, juce::Image::BitmapData::readWrite);
+        frame.texture = {reinterpret_cast<const raster::Pixel*>(data.data), source.width, source.height,
+                         data.lineStride / 4};
+    }
+}
+
+const raster::Texture& SheenScene::mixedFrame(int index, float strength, float mix)
+{
+    auto& frame = mixed[(size_t)index];
+    const auto& paleFrame = pale[(size_t)index].texture;
+    const auto& footageFrame = footage[(size_t)index].texture;
+    static const raster::Texture none;
+    if (!frame.texture.isValid() || !paleFrame.isValid() || paleFrame.width != frame.texture.width ||
+        paleFrame.height != frame.texture.height)
+        return none;
+    if (frame.strength == strength && frame.mix == mix)
+        return frame.texture;
+    frame.strength = strength;
+    frame.mix = mix;
+    const bool sameSize = footageFrame.isValid() && footageFrame.width == paleFrame.width &&
+                          footageFrame.height == paleFrame.height;
+    // The pale frame fades out as the footage takes over.
+    const auto paleWeight = raster::pixel::opacity256(mix < 0.999f ? strength : 0.0f);
+    const auto footageWeight = raster::pixel::opacity256(mix > 0.0f && sameSize ? mix * strength : 0.0f);
+    for (int y = 0; y < frame.texture.height; ++y)
+    {
+        auto* out = const_cast<raster::Pixel*>(frame.texture.pixels) + (std::ptrdiff_t)y * frame.texture.stride;
+        const auto* p = paleFrame.pixels + (std::ptrdiff_t)y * paleFrame.stride;
+        const auto* f = sameSize ? footageFrame.pixels + (std::ptrdiff_t)y * footageFrame.stride : nullptr;
+        for (int x = 0; x < frame.texture.width; ++x)
+        {
+            const auto below = raster::pixel::scaled(p[x], paleWeight);
+            out[x] = f != nullptr ? raster::pixel::over(below, raster::pixel::scaled(f[x], footageWeight)) : below;
+        }
+    }
+    return frame.texture;
 }
 
 void SheenScene::move(float dt, const SceneReading& r)
@@ -59,25 +108,40 @@ void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const S
     raster::fillRadialEllipse(canvas, glow.getX(), glow.getY(), glow.getWidth(), glow.getHeight(), centre,
                               glow.getRight() - centre.x, sceneColour(tint, sun.glowAlpha));
 
-    // Every film frame drawn has the same size and place, so all of them are sampled in one pass:
-    // for each frame its pale version, then its footage cross-faded in.
+    // Every film frame drawn has the same size and place, so all of them are sampled in one pass.
+    // The frame in full is drawn at the sun's strength: its pale and footage versions are mixed
+    // once for that. The frames blending in, at other alphas, draw both versions as they are.
     const auto frames = scenes::solarFrames(filmPosition, sun.strength);
-    std::array<raster::Layer, 6> layers{};
+    std::array<raster::Layer, 1 + 2 * 2> layers{};
+    const raster::Texture* first = nullptr;
     int count = 0;
-    for (int k = 0; k < frames.count; ++k)
+    const auto add = [&](const raster::Texture& texture, float opacity) {
+        if (!texture.isValid())
+            return;
+        first = &texture;
+        layers[(size_t)count++] = {&texture, opacity};
+    };
+    for (int k = 0; k < frames.count && sun.strength > 0.0f; ++k)
     {
         const auto& draw = frames.draws[(size_t)k];
+        if (k == 0)
+        {
+            add(mixedFrame(draw.index, sun.strength, sun.mix), 1.0f);
+            continue;
+        }
         if (sun.mix < 0.999f)
-            layers[(size_t)count++] = {&pale[(size_t)draw.index].texture, draw.alpha};
+            add(pale[(size_t)draw.index].texture, draw.alpha);
         if (sun.mix > 0.0f)
-            layers[(size_t)count++] = {&footage[(size_t)draw.index].texture, sun.mix * draw.alpha};
+            add(footage[(size_t)draw.index].texture, sun.mix * draw.alpha);
     }
-    const auto& first = pale[0].texture;
-    const auto frame = at.rect(sun.frame);
-    raster::drawImageLayers(canvas, layers.data(), count,
-                            raster::Affine::placing((float)first.width, (float)first.height, frame.getX(),
-                                                    frame.getY(), frame.getWidth(), frame.getHeight())
-                                .rotatedAbout(spin, centre.x, centre.y));
+    if (first != nullptr)
+    {
+        const auto frame = at.rect(sun.frame);
+        raster::drawImageLayers(canvas, layers.data(), count,
+                                raster::Affine::placing((float)first->width, (float)first->height, frame.getX(),
+                                                        frame.getY(), frame.getWidth(), frame.getHeight())
+                                    .rotatedAbout(spin, centre.x, centre.y));
+    }
 
     if (!sunspots.texture.isValid())
         return;

@@ -22,6 +22,19 @@ public:
     float sunspotAngle = -0.45f;
 
 private:
+    // A film frame with its pale version drawn at the sun's strength and its footage over it at
+    // the mix times that: the frame that shows in full, made once for each strength and mix (both
+    // follow the dials, so they hold still while music plays).
+    struct MixedFrame
+    {
+        juce::Image image;
+        raster::Texture texture;
+        float strength = -1.0f, mix = -1.0f;
+    };
+    const raster::Texture& mixedFrame(int index, float strength, float mix);
+    std::array<MixedFrame, artwork::filmFrameCount> mixed;
+
+    void prepare(const Placement&) override;
     void move(float dt, const SceneReading& reading) override;
     void describe(Look& look, const SceneReading& reading) const override;
     bool showsAnything(const SceneReading& reading) const override { return activity(reading) > 0.0f; }

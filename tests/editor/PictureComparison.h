@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+// How a picture differs from its reference. A changed part of the panel shows as a cluster of
+// pixels far off; the text may differ faintly along its edges where another system's fonts
+// rasterise a glyph a little differently. So the test looks at the worst small square, not at
+// the picture as a whole, where a small moved part would drown.
+struct Difference
+{
+    double meanError = 0.0;     // per channel, 0..255, over the whole picture
+    int worstBlockFarPixels = 0; // pixels off by more than farLevels in the worst 16 x 16 square
+    juce::Point<int> worstBlock;
+};
+
+inline constexpr int farLevels = 40;
+inline constexpr int blockSize = 16;
+
+inline Difference difference(const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    const int w = a.getWidth(), h = a.getHeight();
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    std::vector<int> far((size_t)(((w + blockSize - 1) / blockSize) * ((h + blockSize - 1) / blockSize)), 0);
+    const int blocksAcross = (w + blockSize - 1) / blockSize;
+    double sum = 0.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto p = da.getPixelColour(x, y), q = db.getPixelColour(x, y);
+            const int dr = std::abs(p.getRed() - q.getRed()), dg = std::abs(p.getGreen() - q.getGreen()),
+                      db_ = std::abs(p.getBlue() - q.getBlue());
+            sum += dr + dg + db_;
+            if (std::max({dr, dg, db_}) > farLevels)
+            {
+                auto& n = far[(size_t)((y / blockSize) * blocksAcross + x / blockSize)];
+                if (++n > d.worstBlockFarPixels)
+                {
+                    d.worstBlockFarPixels = n;
+                    d.worstBlock = {x / blockSize * blockSize, y / blockSize * blockSize};
+                }
+            }
+        }
+    d.meanError = sum / (3.0 * w * h);
+    return d;
+}
+
+// Forgives what fonts and rounding do; not a part of the panel moved or recoloured.
+inline bool looksTheSame(const Difference& d)
+{
+    return d.meanError < 1.5 && d.worstBlockFarPixels <= 12;
+}
+
