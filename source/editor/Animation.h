@@ -11,6 +11,11 @@
 namespace animation
 {
 constexpr double tickCeilingSeconds = 0.05;
+// The timer ticks at tickHz while anything moves; after ticksBeforeResting ticks in which nothing
+// did (or while the window is hidden) it rests at restingTickHz, and a change or a touch of the
+// mouse brings it back.
+constexpr int tickHz = 60, restingTickHz = 10;
+constexpr int ticksBeforeResting = 30;
 constexpr float snapDistance = 0.002f;
 constexpr double freshnessMs = 125.0;
 constexpr float sectionActiveThreshold = 0.001f;

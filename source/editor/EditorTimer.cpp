@@ -35,13 +35,13 @@ void ZephaneEditor::timerCallback()
 
     const bool showing = environment.showing ? environment.showing() : isShowing();
     if (feed == nullptr)
-        return;
+        return pace(false);
     // The analysis runs only while active, so a clip flag found as it starts is left from before.
     if (showing && !feed->active.load(std::memory_order_relaxed))
         feed->inputClip.store(false, std::memory_order_relaxed);
     feed->active.store(showing, std::memory_order_relaxed);
     if (!showing)
-        return;
+        return pace(false);
     // A display scale the editor was not told of shows first in what painting was given.
     followDeviceScale(paintedScale);
     // Host automation reaches the controls here, on the message thread.
@@ -80,6 +80,25 @@ void ZephaneEditor::timerCallback()
     animateScenes(dt);
     if (isFullChain(variant))
         animateMeter(dt);
+    pace(!repaintsThisTick.empty());
+}
+
+void ZephaneEditor::pace(bool busy)
+{
+    // A test that drives the ticks itself keeps the timer stopped.
+    if (!isTimerRunning())
+        return;
+    quietTicks = busy ? 0 : std::min(quietTicks + 1, animation::ticksBeforeResting);
+    const int hz = quietTicks >= animation::ticksBeforeResting ? animation::restingTickHz : animation::tickHz;
+    if (getTimerInterval() != 1000 / hz)
+        startTimerHz(hz);
+}
+
+void ZephaneEditor::wake()
+{
+    quietTicks = 0;
+    if (isTimerRunning() && getTimerInterval() != 1000 / animation::tickHz)
+        startTimerHz(animation::tickHz);
 }
 
 void ZephaneEditor::readFeed(double now, int count, bool newData)

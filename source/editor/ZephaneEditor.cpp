@@ -1,5 +1,6 @@
 #include "ZephaneEditor.h"
 
+#include "editor/Animation.h"
 #include "editor/ArtworkLibrary.h"
 #include "editor/ImagePreparation.h"
 #include "processor/PyrelleFinish.h"
@@ -26,7 +27,8 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
         getConstrainer()->setFixedAspectRatio(0.75);
         layoutReady = true;
         setSize(330, 440);
-        startTimerHz(60);
+        addMouseListener(this, true);
+        startTimerHz(animation::tickHz);
         return;
     }
 
@@ -48,7 +50,8 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
     getConstrainer()->setFixedAspectRatio(3.0);
     layoutReady = true;
     setSize(1200, 400);
-    startTimerHz(60);
+    addMouseListener(this, true);
+    startTimerHz(animation::tickHz);
 }
 
 ZephaneEditor::~ZephaneEditor()
@@ -57,6 +60,7 @@ ZephaneEditor::~ZephaneEditor()
     if (feed != nullptr)
         feed->active.store(false, std::memory_order_relaxed);
     stopTimer();
+    removeMouseListener(this);
     for (auto& dial : dials)
         dial.setLookAndFeel(nullptr);
     for (auto& fader : faders)

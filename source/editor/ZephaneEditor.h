@@ -120,6 +120,10 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    // Any touch of the mouse on the window or its controls wakes a resting timer.
+    void mouseDown(const juce::MouseEvent&) override { wake(); }
+    void mouseDrag(const juce::MouseEvent&) override { wake(); }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { wake(); }
     // A host's content scale (and a move to another display) prepares the pictures again at the
     // new number of device pixels.
     void setScaleFactor(float newScale) override;
@@ -177,6 +181,9 @@ private:
     void animateDials(const Rates& rates);
     void animateScenes(float dt);
     void animateMeter(float dt);
+    // The timer's pace after a tick: busy (something was repainted) or quiet.
+    void pace(bool busy);
+    void wake();
 
     // Brings every control up to its parameter's value (the attachments are polled, see
     // PolledAttachments.h).
@@ -223,6 +230,7 @@ private:
     double nextBlinkMs = 0.0;
     double blinkUntilMs = 0.0;
     float badgeBlink = 0.0f;
+    int quietTicks = 0;
 
     // The feed values one tick works with, read once and made safe to draw with.
     struct FeedReading

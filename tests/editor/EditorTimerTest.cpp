@@ -1,5 +1,6 @@
 // The 60 Hz animation, driven tick by tick with the test's own clock and showing state.
 #include "EditorFixture.h"
+#include "editor/Animation.h"
 #include "processor/SectionTable.h"
 
 #include <gtest/gtest.h>
@@ -533,5 +534,45 @@ TEST(EditorTimer, TheSameClockGivesTheSameBlinksInEveryWindow)
     const auto second = blinksOver30Seconds();
     EXPECT_GT(*std::max_element(first.begin(), first.end()), 0.5f) << "it blinked";
     EXPECT_EQ(first, second);
+}
+
+// The timer rests while nothing moves or the window is hidden, and ticks at full rate again as soon
+// as something moves or the mouse touches the window.
+TEST(EditorTimer, RestsWhileNothingMovesAndWakesForChangeOrTouch)
+{
+    EditorUnderTest t(bodySection);
+    auto& editor = *t.editor;
+    editor.startTimerHz(animation::tickHz); // the product's own timer, here driven by hand
+    t.parameter(sectionTable[bodySection].amountId).setValueNotifyingHost(0.7f);
+    const auto interval = [&] { return editor.getTimerInterval(); };
+    const int full = 1000 / animation::tickHz, resting = 1000 / animation::restingTickHz;
+
+    t.settle();
+    for (int i = 0; i < animation::ticksBeforeResting; ++i)
+        t.tick();
+    EXPECT_EQ(interval(), resting) << "settled";
+
+    t.publish(0.8f, 0.5f);
+    t.tick();
+    EXPECT_EQ(interval(), full) << "the music moves the scene";
+
+    t.settle();
+    for (int i = 0; i < animation::ticksBeforeResting; ++i)
+        t.tick();
+    ASSERT_EQ(interval(), resting);
+    auto& dial = t.dial(dialOfSection(bodySection));
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &dial, &dial, now, {}, now, 1, false);
+    editor.mouseDown(press);
+    EXPECT_EQ(interval(), full) << "a touch";
+
+    t.showing = false;
+    for (int i = 0; i < animation::ticksBeforeResting; ++i)
+        t.tick();
+    EXPECT_EQ(interval(), resting) << "hidden";
+    editor.stopTimer();
 }
 } // namespace
