@@ -197,25 +197,26 @@ ArtworkLibrary::Pictures ArtworkLibrary::take(int variant)
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
         tryMake(*piece);
 
+    // Each piece goes to its place in the pictures; which pieces a product needs is piecesFor's.
     Pictures p;
-    p.spriteSheet = await(sprites).image;
-    p.knob = await(knob).image;
-    await(fonts);
-    if (variant < 0)
+    for (const auto piece : pieces)
     {
-        p.backdrop = await(erasedBackdrop).image;
-        p.cardFront = await(cardFrontFace).image;
-        p.cardBack = await(cardBackFace).image;
-    }
-    else
-        p.sectionPlate = await(Piece(firstPlate + variant)).image;
-    if (variant < 0 || variant == tapeSection)
-        p.lamps = await(lampSheet).lamps;
-    if (variant < 0 || variant == sheenSection)
-    {
-        p.footage = await(footageFilm).frames;
-        p.pale = await(paleFilm).frames;
-        p.sunspots = await(sunspotMask).image;
+        const auto& slot = await(piece);
+        switch (piece)
+        {
+        case fonts:
+        case decodedBackdrop: break; // made for what is cut from them
+        case erasedBackdrop: p.backdrop = slot.image; break;
+        case sprites: p.spriteSheet = slot.image; break;
+        case knob: p.knob = slot.image; break;
+        case lampSheet: p.lamps = slot.lamps; break;
+        case footageFilm: p.footage = slot.frames; break;
+        case paleFilm: p.pale = slot.frames; break;
+        case sunspotMask: p.sunspots = slot.image; break;
+        case cardFrontFace: p.cardFront = slot.image; break;
+        case cardBackFace: p.cardBack = slot.image; break;
+        default: p.sectionPlate = slot.image; break; // a section's plate
+        }
     }
     return p;
 }

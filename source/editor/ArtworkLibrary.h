@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ImagePreparation.h"
+#include "processor/SectionTable.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -79,7 +80,7 @@ private:
         cardFrontFace,
         cardBackFace,
         firstPlate, // one piece per section follows
-        pieceCount = firstPlate + 5
+        pieceCount = firstPlate + numSections
     };
     enum class State
     {
@@ -95,6 +96,7 @@ private:
         std::array<juce::Image, artwork::filmFrameCount> frames;
     };
 
+    // The one table of what each product's window needs, in the order the pieces are best made.
     static std::vector<Piece> piecesFor(int variant);
     void make(Piece piece, Slot& into);
     // Makes the piece if no thread has claimed it; false if another thread holds it.

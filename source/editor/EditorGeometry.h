@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DesignLayout.h"
+#include "processor/SectionTable.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,6 +11,15 @@
 // be checked without a window.
 namespace geometry
 {
+// The limiter's threshold and release faders.
+inline constexpr int faderCount = 2;
+
+// A section's plate in design units.
+constexpr design::Area plateArea(int section)
+{
+    return {design::plateX[section], design::plateY, design::plateWidth[section], design::plateHeight};
+}
+
 // A design rectangle in editor pixels. The full chain stretches the 2048 x 683 panel over the
 // window; a single-section product scales uniformly around its own plate, centred, top at 14 %.
 juce::Rectangle<int> designToEditor(int variant, int width, int height, design::Area area);
@@ -21,11 +31,11 @@ juce::Point<int> meterLedSize(int meterWidth, int meterHeight);
 // dial's own coordinates. Empty where the layout has no such element.
 struct Layout
 {
-    std::array<juce::Rectangle<int>, 7> dialBounds;
-    std::array<juce::Rectangle<float>, 7> knobAreas;
-    std::array<juce::Rectangle<int>, 5> sceneAreas;
+    std::array<juce::Rectangle<int>, numDials> dialBounds;
+    std::array<juce::Rectangle<float>, numDials> knobAreas;
+    std::array<juce::Rectangle<int>, numSections> sceneAreas;
     juce::Rectangle<int> limiterSwitch;
-    std::array<juce::Rectangle<int>, 2> faders;
+    std::array<juce::Rectangle<int>, faderCount> faders;
     juce::Rectangle<int> meterArea, limiterPanelArea;
     juce::Point<int> meterLed;
     // The single-section dial's text box size (the full chain keeps the set-up size).

@@ -49,7 +49,7 @@ void ZephaneEditor::layOutFullChain()
     for (const auto& dial : dials)
         repainted.push_back(dial.getBounds());
     for (int s = 0; s < numSections; ++s)
-        repainted.push_back(designArea(design::plateX[s], design::plateY, design::plateWidth[s], design::plateHeight));
+        repainted.push_back(designArea(geometry::plateArea(s)));
     repainted.push_back(limiterPanelArea);
     backdropTiles.layOut(getLocalBounds(), repainted);
 }
@@ -130,8 +130,7 @@ void ZephaneEditor::layOutSection(int section)
     prepareSizedArtwork();
     backdropTiles.layOut(getLocalBounds(),
                          {sceneAreas[(size_t)section], dial.getBounds(),
-                          designArea(design::plateX[section], design::plateY, design::plateWidth[section],
-                                     design::plateHeight)});
+                          designArea(geometry::plateArea(section))});
 }
 
 void ZephaneEditor::embossValueText(Dial& dial, float fontHeight)

@@ -191,7 +191,7 @@ void ZephaneEditor::animateDials(const Rates& rates)
         const bool activityChanged = animation::approach(dial.activity, (float)dial.getValue(), rates.k45);
         // The on/off state dims or lights the whole plate, not only the scene.
         if (enableChanged)
-            repaintArea(designArea(design::plateX[s], design::plateY, design::plateWidth[s], design::plateHeight));
+            repaintArea(designArea(geometry::plateArea(s)));
         else if (activityChanged)
             repaintArea(sceneAreas[(size_t)s]);
         if (pressChanged || positionChanged)

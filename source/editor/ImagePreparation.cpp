@@ -1,6 +1,7 @@
 #include "ImagePreparation.h"
 
 #include "DesignLayout.h"
+#include "editor/EditorGeometry.h"
 
 #include <BinaryData.h>
 
@@ -87,13 +88,13 @@ void eraseCaptions(juce::Image& backdropSource, int first, int last)
 
 juce::Image cutSectionPlate(const juce::Image& backdropSource, int section)
 {
-    if (!backdropSource.isValid() || section < 0 || section > 4)
+    if (!backdropSource.isValid() || section < 0 || section >= numSections)
         return {};
     const auto s = designScale(backdropSource);
-    const auto area =
-        juce::Rectangle<float>((float)design::plateX[section] * s.x, (float)design::plateY * s.y,
-                               (float)design::plateWidth[section] * s.x, (float)design::plateHeight * s.y)
-            .getSmallestIntegerContainer();
+    const auto plate = geometry::plateArea(section);
+    const auto area = juce::Rectangle<float>((float)plate.x * s.x, (float)plate.y * s.y, (float)plate.w * s.x,
+                                             (float)plate.h * s.y)
+                          .getSmallestIntegerContainer();
     return backdropSource.getClippedImage(area).createCopy();
 }
 

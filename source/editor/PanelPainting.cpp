@@ -13,11 +13,6 @@ using juce::Colour;
 
 const Colour captionOff{0xffa7a29a}, captionOn{0xfff9e6c6};
 
-void drawInto(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
-{
-    g.drawImage(image, area, juce::RectanglePlacement::stretchToFit);
-}
-
 juce::Rectangle<int> captionArea(int section)
 {
     return {design::captionX[section], design::captionY, design::captionWidth[section], design::captionHeight};
@@ -67,7 +62,7 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
     for (int i = 0; i < numSections; ++i)
     {
         const float enabled = dials[(size_t)dialOfSection(i)].enableLevel;
-        const auto plate = designArea(design::plateX[i], design::plateY, design::plateWidth[i], design::plateHeight);
+        const auto plate = designArea(geometry::plateArea(i));
         if (enabled < 1.0f && g.clipRegionIntersects(plate))
         {
             g.setColour(colours::plateShade.withAlpha((1.0f - enabled) * colours::fullChainShadeStrength));
@@ -180,7 +175,7 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     const float W = (float)getWidth();
     const float enabled = dials[(size_t)dialOfSection(v)].enableLevel;
     const auto plate =
-        designArea(design::plateX[v], design::plateY, design::plateWidth[v], design::plateHeight).toFloat();
+        designArea(geometry::plateArea(v)).toFloat();
 
     // Everything but the plate's shade, the scene and the caption is the same from tick to tick.
     if (panelLayer.isValid())
@@ -231,7 +226,7 @@ void ZephaneEditor::paintSectionPanel(juce::Graphics& g, int v, bool withPlatePi
                juce::Justification::centred, true);
 
     const auto plate =
-        designArea(design::plateX[v], design::plateY, design::plateWidth[v], design::plateHeight).toFloat();
+        designArea(geometry::plateArea(v)).toFloat();
     g.setColour(Colour(0xff8e623b));
     g.fillRoundedRectangle(plate.expanded(W * 0.014f), W * 0.047f);
     g.setColour(Colour(0xff39291d));

@@ -36,7 +36,7 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
     for (int k = 0; k < numDials; ++k)
         setUpDial(k, pictures.knob, parameters);
     setUpLimiterSwitch(parameters);
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < geometry::faderCount; ++k)
     {
         setUpFader(k);
         addAndMakeVisible(faders[(size_t)k]);

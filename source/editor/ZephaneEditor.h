@@ -4,6 +4,7 @@
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/DesignLayout.h"
+#include "editor/EditorGeometry.h"
 #include "editor/PolledAttachments.h"
 #include "editor/SceneGeometry.h"
 #include "editor/scenes/Scene.h"
@@ -195,9 +196,9 @@ private:
 
     const int variant;
     MetalLook metalLook;
-    std::array<Dial, 7> dials;
-    std::array<std::unique_ptr<PolledSliderAttachment>, 7> dialAttachments;
-    std::array<std::unique_ptr<PolledParameterAttachment>, 5> enableAttachments;
+    std::array<Dial, numDials> dials;
+    std::array<std::unique_ptr<PolledSliderAttachment>, numDials> dialAttachments;
+    std::array<std::unique_ptr<PolledParameterAttachment>, numSections> enableAttachments;
 
     juce::Image backdropSource, backdrop, spriteSheet, sectionPlate;
     juce::Image ledOn, ledOff, ledHalo, meterPeakLedSource, meterPeakLed;
@@ -240,9 +241,9 @@ private:
     } reading;
 
     LimiterSwitch limiterSwitch;
-    std::array<Fader, 2> faders;
+    std::array<Fader, geometry::faderCount> faders;
     std::unique_ptr<PolledButtonAttachment> limiterAttachment;
-    std::array<std::unique_ptr<PolledSliderAttachment>, 2> faderAttachments;
+    std::array<std::unique_ptr<PolledSliderAttachment>, geometry::faderCount> faderAttachments;
 
     TickEnvironment environment;
 

@@ -1,5 +1,6 @@
 #include "ExactScenes.h"
 
+#include "editor/DevicePixels.h"
 #include "editor/scenes/AttackScene.h"
 #include "editor/scenes/BodyScene.h"
 #include "editor/scenes/DensityScene.h"
@@ -12,12 +13,6 @@
 namespace
 {
 using juce::Colour;
-
-void drawInto(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
-{
-    if (image.isValid())
-        g.drawImage(image, area, juce::RectanglePlacement::stretchToFit);
-}
 
 void fillRadialEllipse(juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> centre, Colour inner,
                        Colour outer)

@@ -208,4 +208,48 @@ TEST(SceneLookAlikeRule, CatchesAScenePlacedOrTurnedWrongly)
         }
     }
 }
+
+// One moment of a busy full chain, the window as it shows it above the same window with its scenes
+// drawn exactly: the README's pair. Set TELLERAN_WRITE_SCENE_PAIR=<file.png> to write it.
+TEST(SceneLookAlikeRule, TheReadmePairLooksTheSame)
+{
+    EditorUnderTest t(fullChainVariant);
+    setAmounts(t, 0.8f);
+    t.parameter(limiterEnabledId).setValueNotifyingHost(1.0f);
+    for (int n = 0; n < 90; ++n)
+    {
+        publishMusic(t, n, 0.8f, 0.7f);
+        t.tick(1000.0 / 60.0);
+    }
+    auto& editor = *t.editor;
+    const auto fast = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+    auto exact = fast.createCopy();
+    {
+        juce::Graphics g(exact);
+        for (int s = 0; s < numSections; ++s)
+        {
+            auto& scene = Access::scene(editor, s);
+            const auto origin = scene.deviceOrigin();
+            g.drawImageAt(exactScenePixels(scene, Access::reading(editor), colours::fullChainShadeStrength), origin.x,
+                          origin.y);
+        }
+    }
+    const auto d = difference(fast, exact);
+    EXPECT_TRUE(looksTheSame(d)) << "mean error " << d.meanError << ", " << d.worstBlockFarPixels << " far off";
+
+    const auto file = juce::SystemStats::getEnvironmentVariable("TELLERAN_WRITE_SCENE_PAIR", {});
+    if (file.isEmpty())
+        return;
+    juce::Image pair(juce::Image::RGB, fast.getWidth(), fast.getHeight() * 2, true);
+    {
+        juce::Graphics g(pair);
+        g.drawImageAt(fast, 0, 0);
+        g.drawImageAt(exact, 0, fast.getHeight());
+    }
+    juce::File out(file);
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    ASSERT_TRUE(stream.openedOk()) << file;
+    juce::PNGImageFormat().writeImageToStream(pair, stream);
+}
 } // namespace

@@ -179,7 +179,11 @@ void sceneDrawing(benchmark::State& state, int section, float scale)
 {
     TickedEditor ticked(-1, {1200, 400});
     if (scale != 1.0f)
+    {
+        // As a host shows it: told of the scale, then painted at it, which the editor follows.
         ticked.editor->setScaleFactor(scale);
+        ticked.editor->createComponentSnapshot(ticked.editor->getLocalBounds(), true, scale);
+    }
     int n = 0;
     for (; n < 180; ++n)
     {

@@ -31,7 +31,8 @@ constexpr WindowCase windowCases[] = {
     {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, false},
     {"full chain at scale 2 (2400 x 800), playing", "Zephane Master", "--scale 2", 6.0, false},
     {"Body 330 x 440, playing", "Body", "", 2.0, false},
-    {"full chain, settled and silent", "Zephane Master", "--silent", 0.5, false},
+    // Sheen and Density keep turning while their sections are on, as they must.
+    {"full chain, settled and silent", "Zephane Master", "--silent", 1.5, false},
     {"Body, settled and silent", "Body", "--silent", 0.5, false},
     {"full chain, first open", "Zephane Master", "--first-open-only", 150.0, true},
     {"Body, first open", "Body", "--first-open-only", 100.0, true},
@@ -101,7 +102,11 @@ juce::String detailText(const Measured& m)
                (reopensNoSlower(f) ? "yes" : "no");
     // A late block means the machine could not keep the audio in real time, which the figure should say.
     const auto late = f["late_blocks"].getIntValue();
-    return "audio thread " + percent(f["audio_cpu_pct"]) + ", other threads " + percent(f["other_cpu_pct"]) + ", " +
+    // The whole process beside the message thread shows that no work moved to another thread.
+    const auto whole = f["message_cpu_pct"].getDoubleValue() + f["audio_cpu_pct"].getDoubleValue() +
+                       f["other_cpu_pct"].getDoubleValue();
+    return "whole process " + juce::String(whole, 2) + " %, audio thread " + percent(f["audio_cpu_pct"]) +
+           ", other threads " + percent(f["other_cpu_pct"]) + ", " +
            f["rss_mb"] + " MB resident, window " + f["window"].replace("x", " x ") +
            (late > 0 ? ", " + juce::String(late) + " late audio blocks" : juce::String());
 }

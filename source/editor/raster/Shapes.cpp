@@ -133,7 +133,7 @@ void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel
         return;
     const auto span = pixel::touched(canvas, x, y, x + w, y + h);
     const EllipseCoverage ellipse(x, y, w, h);
-    std::uint16_t cover[coverageChunk];
+    alignas(16) std::uint16_t cover[coverageChunk + 8];
     for (int py = span.y0; py < span.y1; ++py)
     {
         const float cy = (float)py + 0.5f;
@@ -141,7 +141,26 @@ void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel
         for (int from = r.first; from < r.end; from += coverageChunk)
         {
             const int n = std::min(coverageChunk, r.end - from);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+#if TELLERAN_RASTER_SSE2
+            // A circle's coverage is its radius + 1/2 less the distance, four pixels at a time.
+            if (ellipse.circle && !ellipse.small)
+            {
+                const float dy = cy - ellipse.cy;
+                const __m128 dy2 = _mm_set1_ps(dy * dy), edge = _mm_set1_ps(ellipse.rx + 0.5f);
+                const __m128 steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), levels = _mm_set1_ps(256.0f);
+                const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+                for (; i + 4 <= n; i += 4)
+                {
+                    const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - ellipse.cx), steps);
+                    const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+                    const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
+                    const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
+                    _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(whole, whole));
+                }
+            }
+#endif
+            for (; i < n; ++i)
             {
                 const int px = from + i;
                 cover[i] = px >= r.insideFirst && px < r.insideEnd

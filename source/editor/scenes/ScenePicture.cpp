@@ -1,6 +1,6 @@
 #include "editor/scenes/ScenePicture.h"
 
-ScenePicture::ScenePicture(const juce::Image& source)
+ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
 {
     if (!source.isValid())
         return;
@@ -11,6 +11,8 @@ ScenePicture::ScenePicture(const juce::Image& source)
     if (data.pixelStride != 4)
         return;
     texture = {reinterpret_cast<const raster::Pixel*>(data.data), data.width, data.height, data.lineStride / 4};
+    if (findRows == Rows::skipped)
+        return;
 
     auto extents = std::make_shared<std::vector<raster::RowExtent>>((size_t)texture.height);
     for (int y = 0; y < texture.height; ++y)

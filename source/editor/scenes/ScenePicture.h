@@ -12,8 +12,16 @@
 // raster path.
 struct ScenePicture
 {
+    // Whether a drawing will want each row's extent (pictures drawn upright can skip what is
+    // transparent; turned ones cannot use it, and finding it costs a pass over the picture).
+    enum class Rows
+    {
+        found,
+        skipped
+    };
+
     ScenePicture() = default;
-    explicit ScenePicture(const juce::Image& source);
+    explicit ScenePicture(const juce::Image& source, Rows rows = Rows::found);
 
     juce::Image image;
     raster::Texture texture;

@@ -17,7 +17,7 @@ std::array<ScenePicture, n> picturesOf(const std::array<juce::Image, n>& images)
 {
     std::array<ScenePicture, n> pictures;
     for (size_t k = 0; k < n; ++k)
-        pictures[k] = ScenePicture(images[k]);
+        pictures[k] = ScenePicture(images[k], ScenePicture::Rows::skipped); // drawn turned
     return pictures;
 }
 } // namespace
@@ -38,7 +38,8 @@ void SheenScene::prepare(const Placement&)
         auto& frame = mixed[k];
         if (frame.image.isValid() || !source.isValid())
             continue;
-        frame.image = juce::Image(juce::Image::ARGB, source.width, source.height, true, juce::SoftwareImageType());
+        // Written whole before it is first drawn.
+        frame.image = juce::Image(juce::Image::ARGB, source.width, source.height, false, juce::SoftwareImageType());
         const juce::Image::BitmapData data(frame.image, juce::Image::BitmapData::readWrite);
         frame.texture = {reinterpret_cast<const raster::Pixel*>(data.data), source.width, source.height,
                          data.lineStride / 4};

@@ -8,7 +8,9 @@
 
 TapeScene::TapeScene(const std::array<juce::Image, reelCount>& reelPictures, const juce::Image& lampOn,
                      const juce::Image& lampOff)
-    : Scene(tapeSection), reels{ScenePicture(reelPictures[0]), ScenePicture(reelPictures[1])}, ledOn(lampOn),
+    : Scene(tapeSection), reels{ScenePicture(reelPictures[0], ScenePicture::Rows::skipped),
+                                ScenePicture(reelPictures[1], ScenePicture::Rows::skipped)}, // drawn turned
+      ledOn(lampOn),
       ledOff(lampOff)
 {
 }
