@@ -1,9 +1,12 @@
 // The audio path must never allocate: every operator new on the processing thread is counted
-// while processBlock runs.
+// while processBlock runs. The window's tick is held to the same.
+#include "editor/ZephaneEditor.h"
+#include "processor/SectionTable.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -158,5 +161,56 @@ TEST(AudioThread, ProcessBlockAllocatesNothingInAnyVariant)
         // Moving every parameter between blocks, as automation does.
         harness::set(*processor, c.variant < 0 ? "out" : sectionTable[c.variant].enableId, 0.0f);
         EXPECT_EQ(allocationsWhileProcessing(*processor, buffer), 0) << "after automation";
+    }
+}
+
+// The window's tick, and its scenes drawing what the tick moved, allocate nothing either once the
+// window is warm: they run 60 times a second on the host's message thread.
+TEST(WindowTick, AWarmWindowsTickAndSceneDrawingAllocateNothing)
+{
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        auto processor = harness::prepared(fullChainVariant, 48000.0, 512, 2);
+        for (const auto& section : sectionTable)
+            harness::set(*processor, section.amountId, 0.7f);
+        std::atomic<float> reduction{0.0f};
+        ZephaneEditor editor(*processor, processor->getParameterTree(), &reduction, &processor->getAnalysisFeed(),
+                             fullChainVariant);
+        editor.stopTimer();
+        double clock = 1.0e6;
+        editor.setTickEnvironment({[&clock] { return clock; }, [] { return true; }, {}});
+        if (scale != 1.0f)
+        {
+            editor.setScaleFactor(scale);
+            editor.createComponentSnapshot(editor.getLocalBounds(), true, scale);
+        }
+
+        auto& feed = processor->getAnalysisFeed();
+        const auto tickAndDraw = [&](int n) {
+            const float wobble = 0.5f + 0.5f * std::sin(0.37f * (float)n);
+            for (int i = 0; i < 16; ++i)
+                feed.scope[(size_t)((n * 16 + i) % AnalysisFeed::scopeSize)].store(0.5f * wobble * std::sin(0.4f * (float)i));
+            feed.scopeCount.fetch_add(16);
+            feed.level.store(0.1f + 0.5f * wobble);
+            feed.lowRms.store(0.3f * wobble);
+            feed.highRms.store(0.1f * wobble);
+            feed.beatPhase.store(std::fmod(0.033f * (float)n, 1.0f));
+            feed.updateCount.fetch_add(1);
+            reduction.store(0.3f * wobble);
+            clock += 1000.0 / 60.0;
+            editor.timerCallback();
+            for (int s = 0; s < numSections; ++s)
+                editor.getScene(s).pixels(editor.getSceneReading());
+        };
+        int n = 0;
+        for (; n < 600; ++n) // warm: every film frame mixed, every scene drawn
+            tickAndDraw(n);
+        allocations = 0;
+        counting = true;
+        for (const int end = n + 120; n < end; ++n)
+            tickAndDraw(n);
+        counting = false;
+        EXPECT_EQ(allocations, 0);
     }
 }
