@@ -1,10 +1,9 @@
 // Cost of the window: one tick of its 60 Hz timer, settled and silent and while audio drives every
 // animation ("repaints/tick" counts the areas a tick asks to repaint; a settled, silent window asks
 // only for the scenes that keep turning, Sheen and Density while on), and its painting with the
-// software renderer into pixels laid out as a window's: a full repaint, what one driven tick asks to
-// repaint, and the card's flip.
+// software renderer into ARGB pixels, as a Linux window's are: a full repaint, what one driven tick
+// asks to repaint, and the card's flip.
 #include "BenchmarkSettings.h"
-#include "editor/WindowPixels.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 
@@ -85,7 +84,7 @@ void fullRepaint(benchmark::State& state, int variant, juce::Point<int> size)
         ticked.publishChunk(i);
         ticked.tick();
     }
-    auto canvas = makeWindowPixels(size.x, size.y);
+    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
     const juce::RectangleList<int> everything(ticked.editor->getLocalBounds());
     for (auto _ : state)
         paintWindow(*ticked.editor, canvas, everything);
@@ -95,7 +94,7 @@ void fullRepaint(benchmark::State& state, int variant, juce::Point<int> size)
 void drivenTickPainting(benchmark::State& state, int variant, juce::Point<int> size)
 {
     TickedEditor ticked(variant, size);
-    auto canvas = makeWindowPixels(size.x, size.y);
+    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
     int n = 0;
     double pixels = 0.0;
     for (auto _ : state)
@@ -118,7 +117,7 @@ void cardFlip(benchmark::State& state, juce::Point<int> size)
     TickedEditor ticked(-1, size);
     ticked.tick(); // starts the card's cycle
     const double start = ticked.clock;
-    auto canvas = makeWindowPixels(size.x, size.y);
+    juce::Image canvas(juce::Image::ARGB, size.x, size.y, true);
     const juce::RectangleList<int> card(ticked.editor->designArea(design::cardFrame));
     double worst = 0.0;
     int frame = 0;
@@ -147,7 +146,7 @@ void drivenArea(benchmark::State& state, int section)
         ticked.publishChunk(n);
         ticked.tick();
     }
-    auto canvas = makeWindowPixels(1200, 400);
+    juce::Image canvas(juce::Image::ARGB, 1200, 400, true);
     const auto regionOf = [&] {
         juce::RectangleList<int> region;
         if (section >= 0)
