@@ -77,8 +77,8 @@ void ZephaneEditor::prepareSizedArtwork()
     // A window of no area (below the resize limits, but a host may still ask) gets no backdrop.
     backdrop = getLocalBounds().isEmpty() ? juce::Image()
                                           : artworkLibrary->sized(variant, {getWidth(), getHeight()}, scale, [&] {
-                                                return asWindowPixels(artwork::resampled(
-                                                    backdropSource, device(getWidth()), device(getHeight())));
+                                                return artwork::resampledInto(
+                                                    backdropSource, makeWindowPixels(device(getWidth()), device(getHeight())));
                                             });
     layOutScenes({backdrop, colours::fullChainShadeStrength});
 

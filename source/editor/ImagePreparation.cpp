@@ -218,14 +218,20 @@ juce::Image resampled(const juce::Image& source, int w, int h)
 {
     if (!source.isValid() || w <= 0 || h <= 0)
         return {};
-    juce::Image result(source.getFormat(), w, h, true);
-    juce::Graphics g(result);
+    return resampledInto(source, juce::Image(source.getFormat(), w, h, true));
+}
+
+juce::Image resampledInto(const juce::Image& source, juce::Image target)
+{
+    if (!source.isValid() || !target.isValid())
+        return {};
+    juce::Graphics g(target);
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
     g.drawImageTransformed(source,
-                           juce::AffineTransform::scale((float)w / (float)source.getWidth(),
-                                                        (float)h / (float)source.getHeight()),
+                           juce::AffineTransform::scale((float)target.getWidth() / (float)source.getWidth(),
+                                                        (float)target.getHeight() / (float)source.getHeight()),
                            false);
-    return result;
+    return target;
 }
 
 juce::Image makeCardFront()

@@ -71,6 +71,9 @@ juce::Image drawCardBack();
 // covers at its right and bottom edges would blend with whatever the memory held.)
 juce::Image resampled(const juce::Image& source, int w, int h);
 
+// `source` resampled the same way over the whole of `target`, a cleared image (returned).
+juce::Image resampledInto(const juce::Image& source, juce::Image target);
+
 // The maker's glyph; only the area's x, y and height are used.
 void drawLogoMark(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
 } // namespace artwork

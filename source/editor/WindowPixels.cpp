@@ -10,7 +10,7 @@ class WindowPixelData final : public juce::ImagePixelData
 public:
     WindowPixelData(int w, int h)
         : ImagePixelData(juce::Image::RGB, w, h), lineStride(w * pixelStride),
-          pixels((size_t)lineStride * (size_t)h, 0xff)
+          pixels((size_t)lineStride * (size_t)h, 0)
     {
     }
 
@@ -54,25 +54,4 @@ juce::Image makeWindowPixels(int width, int height)
     if (width <= 0 || height <= 0)
         return {};
     return juce::Image(new WindowPixelData(width, height));
-}
-
-juce::Image asWindowPixels(const juce::Image& source)
-{
-    if (source.getFormat() != juce::Image::RGB)
-        return source;
-    auto image = makeWindowPixels(source.getWidth(), source.getHeight());
-    if (!image.isValid())
-        return source;
-    const juce::Image::BitmapData from(source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to(image, juce::Image::BitmapData::writeOnly);
-    if (from.pixelStride == to.pixelStride)
-        return source;
-    for (int y = 0; y < from.height; ++y)
-    {
-        const auto* in = from.getLinePointer(y);
-        auto* out = to.getLinePointer(y);
-        for (int x = 0; x < from.width; ++x, in += from.pixelStride, out += 4)
-            std::memcpy(out, in, 3);
-    }
-    return image;
 }
