@@ -23,13 +23,15 @@ class PyrelleFinish;
 
 // The plug-in window: the wide panel of the full chain or the tall panel of a single-section
 // product, resizable with a fixed aspect ratio. Every position is authored in design units and
-// mapped to pixels by designArea(); one 60 Hz timer animates every displayed value.
+// mapped to pixels by designArea(); one 60 Hz timer animates every displayed value (resting at
+// 10 Hz while nothing moves). The five section scenes are objects of their own (scenes/), which
+// draw themselves; the editor is their frame: layout, controls, timer, panel and card.
 //
 // Where the members are defined:
 //   ZephaneEditor.cpp   construction and teardown, taking the pictures, the tick environment
 //   EditorLayout.cpp    designArea, resized, the pictures prepared for the size and display scale
 //   Controls.cpp        Dial's mouse and keys, setUpDial, setUpFader, setUpLimiterSwitch
-//   EditorTimer.cpp     timerCallback and the steps of one tick
+//   EditorTimer.cpp     timerCallback, the steps of one tick and the timer's pace
 //   PanelPainting.cpp   paint: both panels, the meter, the maker's badge
 //   SectionScenes.cpp   making the five scenes (scenes/), laying them out and painting them
 //   CardAnimation.cpp   drawCardAnimation
