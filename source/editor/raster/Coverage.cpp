@@ -1,10 +1,6 @@
 #include "editor/raster/Coverage.h"
 #include "editor/raster/PixelOps.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TELLERAN_RASTER_SSE2 1
-#endif
+#include "editor/raster/Simd.h"
 
 #include <cstring>
 
@@ -16,7 +12,6 @@ void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour
 #if TELLERAN_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero); // the colour twice
-    const __m128i full = _mm_set1_epi16(256);
     for (; i + 2 <= n; i += 2)
     {
         std::uint32_t pair;
@@ -27,11 +22,8 @@ void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour
         const __m128i c2 = _mm_unpacklo_epi16(c, c);
         const __m128i cover = _mm_unpacklo_epi32(c2, c2); // four lanes of each pixel's coverage
         const __m128i source = _mm_srli_epi16(_mm_mullo_epi16(colours, cover), 8);
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)),
-                                                  _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i destination = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i)), zero);
-        const __m128i blended =
-            _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(destination, _mm_sub_epi16(full, alpha)), 8));
+        const __m128i blended = simd::over(destination, source);
         _mm_storel_epi64((__m128i*)(row + i), _mm_packus_epi16(blended, blended));
     }
 #endif

@@ -1,14 +1,10 @@
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
+#include "editor/raster/Simd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TELLERAN_RASTER_SSE2 1
-#endif
 
 namespace raster
 {
@@ -93,16 +89,9 @@ struct Sampler
 };
 
 #if TELLERAN_RASTER_SSE2
-// Channels as 16-bit lanes: the low four lanes hold one pixel.
-inline __m128i widened(Pixel p) noexcept
-{
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)p), _mm_setzero_si128());
-}
-
-inline Pixel narrowed(__m128i v) noexcept
-{
-    return (Pixel)_mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-}
+using simd::narrowed;
+using simd::over;
+using simd::widened;
 
 // The bilinear blend of two pixel pairs (top left and right in the low 64 bits of `topPair`, bottom
 // ones in `bottomPair`) with 8-bit fractions fx, fy (0..256), times opacity/256.
@@ -126,14 +115,6 @@ inline __m128i bilinear(const Pixel (&q)[4], int fx, int fy, int opacity) noexce
     return bilinearPairs(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)q[0]), _mm_cvtsi32_si128((int)q[1])),
                          _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)q[2]), _mm_cvtsi32_si128((int)q[3])), fx, fy,
                          opacity);
-}
-
-// source + destination x (256 - source alpha) / 256, in 16-bit lanes.
-inline __m128i over(__m128i destination, __m128i source) noexcept
-{
-    const __m128i alpha = _mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
-    return _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(destination, keep), 8));
 }
 #endif
 

@@ -1,11 +1,7 @@
 #include "editor/raster/Coverage.h"
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TELLERAN_RASTER_SSE2 1
-#endif
+#include "editor/raster/Simd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,10 @@
 #include "editor/raster/Coverage.h"
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
+#include "editor/raster/Simd.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TELLERAN_RASTER_SSE2 1
-#endif
 
 namespace raster
 {
