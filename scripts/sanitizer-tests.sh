@@ -3,7 +3,8 @@
 #   build-asan  AddressSanitizer and UndefinedBehaviorSanitizer on our code, AddressSanitizer on
 #               JUCE: the DSP, processor, editor and thread tests, the conformance tool on the Body
 #               product, and a short fuzzing session of the state restore from tests/fuzz/corpus
-#   build-tsan  ThreadSanitizer on our code and JUCE: the thread test
+#   build-tsan  ThreadSanitizer on our code and JUCE: the thread test, and the plug-in message
+#               thread that our framework patch lets sleep
 # Every step runs; a report fails its step, and the script exits non-zero if any step failed.
 #   FUZZ_SECONDS  length of the fuzzing session (default 60)
 set -uo pipefail
@@ -52,7 +53,7 @@ build_asan() {
 
 build_tsan() {
     configure build-tsan -DTELLERAN_SANITIZE=thread -DTELLERAN_SANITIZE_FRAMEWORK=thread &&
-        cmake --build build-tsan -j2 --target telleran_thread_tests
+        cmake --build build-tsan -j2 --target telleran_thread_tests telleran_framework_tests
 }
 
 validate_body() {
@@ -88,6 +89,7 @@ step "telleran-validate on Body (address, undefined)" validate_body
 step "fuzzing the state restore for ${FUZZ_SECONDS:-60} s" fuzz_state
 step "build with the thread sanitizer" build_tsan
 step "telleran_thread_tests (thread)" in_display build-tsan/tests/telleran_thread_tests --gtest_brief=1
+step "telleran_framework_tests (thread)" in_display build-tsan/tests/telleran_framework_tests --gtest_brief=1
 
 echo "sanitizers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -14,13 +14,20 @@
 
 namespace
 {
+enum class Figure
+{
+    messageThread, // the host's message thread, where the window's work is done
+    pluginThreads, // the threads the plug-in started, with no window open
+    firstOpen,     // the wall time of the first opening
+};
+
 struct WindowCase
 {
     const char* name;
     const char* product; // the end of the bundle's name
     const char* options;
-    double goal;    // % of one core, or ms for a first opening
-    bool firstOpen; // times the opening instead of the CPU
+    double goal; // % of one core, or ms for a first opening
+    Figure figure;
 };
 
 // 25 s covers one whole 24.78 s turn of the card, flips included, as a user watching sees it.
@@ -28,17 +35,21 @@ constexpr const char* measuring = "--warmup 3 --seconds 25";
 constexpr const char* measuringInWords = "over 25 s after a 3 s warm-up";
 
 constexpr WindowCase windowCases[] = {
-    {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, false},
-    {"full chain at scale 2 (2400 x 800), playing", "Zephane Master", "--scale 2", 6.0, false},
-    {"Body 330 x 440, playing", "Body", "", 2.0, false},
+    {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, Figure::messageThread},
+    {"full chain at scale 2 (2400 x 800), playing", "Zephane Master", "--scale 2", 6.0, Figure::messageThread},
+    {"Body 330 x 440, playing", "Body", "", 2.0, Figure::messageThread},
     // Sheen and Density keep turning while their sections are on, as they must.
-    {"full chain, settled and silent", "Zephane Master", "--silent", 1.5, false},
-    {"Body, settled and silent", "Body", "--silent", 0.5, false},
-    {"full chain, first open", "Zephane Master", "--first-open-only", 150.0, true},
-    {"Body, first open", "Body", "--first-open-only", 100.0, true},
+    {"full chain, settled and silent", "Zephane Master", "--silent", 1.5, Figure::messageThread},
+    {"Body, settled and silent", "Body", "--silent", 0.5, Figure::messageThread},
+    // Most hosts attach no run loop while no window is open, so the plug-in runs its own.
+    {"full chain playing, no window", "Zephane Master", "--no-window", 0.2, Figure::pluginThreads},
+    {"Body playing, no window", "Body", "--no-window", 0.2, Figure::pluginThreads},
+    {"full chain, first open", "Zephane Master", "--first-open-only", 150.0, Figure::firstOpen},
+    {"Body, first open", "Body", "--first-open-only", 100.0, Figure::firstOpen},
     // A host that opens the window as it inserts the plug-in gives the pictures no head start.
-    {"full chain, first open at once", "Zephane Master", "--first-open-only --open-after 0", 150.0, true},
-    {"Body, first open at once", "Body", "--first-open-only --open-after 0", 100.0, true},
+    {"full chain, first open at once", "Zephane Master", "--first-open-only --open-after 0", 150.0,
+     Figure::firstOpen},
+    {"Body, first open at once", "Body", "--first-open-only --open-after 0", 100.0, Figure::firstOpen},
 };
 
 struct Measured
@@ -71,12 +82,20 @@ juce::String percent(const juce::String& value)
     return value.isEmpty() ? "-" : value + " %";
 }
 
+const char* keyOf(Figure figure)
+{
+    switch (figure)
+    {
+    case Figure::messageThread: return "message_cpu_pct";
+    case Figure::pluginThreads: return "plugin_threads_cpu_pct";
+    case Figure::firstOpen: return "first_open_ms";
+    }
+    return "";
+}
+
 bool meets(const Measured& m)
 {
-    const auto& f = m.figures;
-    if (m.windowCase->firstOpen)
-        return f["first_open_ms"].getDoubleValue() <= m.windowCase->goal;
-    return f["message_cpu_pct"].getDoubleValue() <= m.windowCase->goal;
+    return m.figures[keyOf(m.windowCase->figure)].getDoubleValue() <= m.windowCase->goal;
 }
 
 bool reopensNoSlower(const juce::StringPairArray& f)
@@ -86,18 +105,19 @@ bool reopensNoSlower(const juce::StringPairArray& f)
 
 juce::String figureText(const Measured& m)
 {
-    return m.windowCase->firstOpen ? m.figures["first_open_ms"] + " ms" : percent(m.figures["message_cpu_pct"]);
+    const auto value = m.figures[keyOf(m.windowCase->figure)];
+    return m.windowCase->figure == Figure::firstOpen ? value + " ms" : percent(value);
 }
 
 juce::String goalText(const WindowCase& c)
 {
-    return c.firstOpen ? "<= " + juce::String(c.goal, 0) + " ms" : "<= " + juce::String(c.goal) + " %";
+    return c.figure == Figure::firstOpen ? "<= " + juce::String(c.goal, 0) + " ms" : "<= " + juce::String(c.goal) + " %";
 }
 
 juce::String detailText(const Measured& m)
 {
     const auto& f = m.figures;
-    if (m.windowCase->firstOpen)
+    if (m.windowCase->figure == Figure::firstOpen)
         return "reopening " + f["reopen_median_ms"] + " ms median (" + f["reopen_ms"] + "), no slower than the first: " +
                (reopensNoSlower(f) ? "yes" : "no");
     // A late block means the machine could not keep the audio in real time, which the figure should say.
@@ -105,9 +125,10 @@ juce::String detailText(const Measured& m)
     // The whole process beside the message thread shows that no work moved to another thread.
     const auto whole = f["message_cpu_pct"].getDoubleValue() + f["audio_cpu_pct"].getDoubleValue() +
                        f["other_cpu_pct"].getDoubleValue();
-    return "whole process " + juce::String(whole, 2) + " %, audio thread " + percent(f["audio_cpu_pct"]) +
-           ", other threads " + percent(f["other_cpu_pct"]) + ", " +
-           f["rss_mb"] + " MB resident, window " + f["window"].replace("x", " x ") +
+    const auto window = f["window"].isEmpty() ? juce::String() : ", window " + f["window"].replace("x", " x ");
+    return "whole process " + juce::String(whole, 2) + " %, message thread " + percent(f["message_cpu_pct"]) +
+           ", audio thread " + percent(f["audio_cpu_pct"]) + ", other threads " + percent(f["other_cpu_pct"]) +
+           " (the plug-in's own " + percent(f["plugin_threads_cpu_pct"]) + "), " + f["rss_mb"] + " MB resident" + window +
            (late > 0 ? ", " + juce::String(late) + " late audio blocks" : juce::String());
 }
 
@@ -117,7 +138,8 @@ void printTable()
     if (measured.empty())
         return;
     std::printf("\nHosted window, as a host sees it: the message thread's CPU (timer, painting, blitting) as %% of "
-                "one core\n%s, or the wall time of the window's first opening in a fresh process\n",
+                "one core\n%s (with no window, the CPU of the threads the plug-in started), or the wall time of "
+                "the window's\nfirst opening in a fresh process\n",
                 measuringInWords);
     std::printf("%-46s %10s %12s %6s  %s\n", "", "figure", "goal", "meets", "");
     for (const auto& m : measured)
@@ -130,7 +152,7 @@ void windowCost(benchmark::State& state, const WindowCase* windowCase)
     const auto tool =
         juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("telleran-window-cost");
     juce::StringArray arguments{tool.getFullPathName(), "--plugin", bundleOf(windowCase->product).getFullPathName()};
-    arguments.addTokens(windowCase->firstOpen ? "" : measuring, " ", "");
+    arguments.addTokens(windowCase->figure == Figure::firstOpen ? "" : measuring, " ", "");
     arguments.addTokens(windowCase->options, " ", "");
     arguments.removeEmptyStrings();
 

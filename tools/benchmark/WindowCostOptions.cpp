@@ -61,8 +61,8 @@ const char* WindowCostOptions::usage()
            "  --first-open-only  the first opening and the median of 5 closings and reopenings\n"
            "  --open-after S     seconds between loading and the first opening (default 1, as a user\n"
            "                     opens a window a moment after inserting the plug-in; 0: at once)\n"
-           "  --no-window        load and play for --seconds (no warm-up); resident memory after loading and\n"
-           "                     at the end\n"
+           "  --no-window        load and play, and measure after --warmup seconds, the threads the plug-in\n"
+           "                     started among the others; resident memory after loading and at the end\n"
            "Prints one 'window_cost key=value ...' line and one line for people. Exits 1 when the bundle\n"
            "does not load, 2 when the options are wrong, 3 when its window does not open, 77 without a\n"
            "display.\n";

@@ -19,6 +19,8 @@ constexpr double programmeSeconds = 9.6;
 constexpr int reopenCycles = 5;
 constexpr double settleAfterOpenSeconds = 1.0;
 constexpr double closedSeconds = 0.5;
+// Long enough for the framework's timer thread, started on the message loop, to be running.
+constexpr double beforeLoadingSeconds = 0.1;
 
 constexpr const char* amountIds[] = {"weight", "ignite", "heat", "air", "punch"};
 
@@ -42,6 +44,14 @@ double millisecondsBetween(std::chrono::steady_clock::time_point from, std::chro
 WindowCostRun::WindowCostRun(WindowCostOptions chosen, std::function<void(int)> onFinished)
     : options(std::move(chosen)), finished(std::move(onFinished))
 {
+    // This first wait starts the host's timer thread, so that every thread that appears while the
+    // bundle loads is the plug-in's own.
+    after(beforeLoadingSeconds, [this] { start(); });
+}
+
+void WindowCostRun::start()
+{
+    hostThreads = cpu_clocks::threadIds();
     if (const auto loaded = load(); loaded.failed())
     {
         finished(windowCostTool.fail(loaded.getErrorMessage()));
@@ -50,15 +60,20 @@ WindowCostRun::WindowCostRun(WindowCostOptions chosen, std::function<void(int)> 
 
     if (options.noWindow)
     {
-        const auto start = readClocks();
-        after(options.seconds, [this, start] {
-            measureFrom(start);
-            report(0);
-        });
+        after(options.warmup, [this] { measure(); });
         return;
     }
 
     after(options.openAfter, [this] { openFirst(); });
+}
+
+void WindowCostRun::measure()
+{
+    const auto start = readClocks();
+    after(options.seconds, [this, start] {
+        measureFrom(start);
+        report(0);
+    });
 }
 
 void WindowCostRun::openFirst()
@@ -78,13 +93,7 @@ void WindowCostRun::openFirst()
         return;
     }
 
-    after(options.warmup, [this] {
-        const auto start = readClocks();
-        after(options.seconds, [this, start] {
-            measureFrom(start);
-            report(0);
-        });
-    });
+    after(options.warmup, [this] { measure(); });
 }
 
 WindowCostRun::~WindowCostRun()
@@ -179,8 +188,11 @@ void WindowCostRun::reopen(int cyclesLeft)
 
 WindowCostRun::Clocks WindowCostRun::readClocks()
 {
+    double host = 0.0;
+    for (const auto thread : hostThreads)
+        host += cpu_clocks::ofThreadId(thread);
     return {std::chrono::steady_clock::now(), cpu_clocks::thisThread(), player->cpuSeconds(),
-            cpu_clocks::wholeProcess()};
+            cpu_clocks::wholeProcess(), host};
 }
 
 void WindowCostRun::measureFrom(const Clocks& start)
@@ -194,6 +206,8 @@ void WindowCostRun::measureFrom(const Clocks& start)
     figures.set("message_cpu_pct", percent(message));
     figures.set("audio_cpu_pct", percent(audio));
     figures.set("other_cpu_pct", percent(end.process - start.process - message - audio));
+    // What the threads the plug-in started cost: the process less the audio thread and the host's.
+    figures.set("plugin_threads_cpu_pct", percent(end.process - start.process - audio - (end.host - start.host)));
     figures.set("late_blocks", juce::String(player->lateBlocks()));
 }
 
@@ -213,7 +227,8 @@ void WindowCostRun::report(int exitCode)
     if (figures.containsKey("message_cpu_pct"))
         human << "message thread " << figures["message_cpu_pct"] << " % of one core over " << figures["seconds"]
               << " s (audio thread " << figures["audio_cpu_pct"] << " %, other threads " << figures["other_cpu_pct"]
-              << " %, " << figures["late_blocks"] << " late blocks); ";
+              << " %, of them the plug-in's own " << figures["plugin_threads_cpu_pct"] << " %, "
+              << figures["late_blocks"] << " late blocks); ";
     if (figures.containsKey("first_open_ms"))
         human << "first open " << figures["first_open_ms"] << " ms (" << figures["first_open_cpu_ms"]
               << " ms of it on the CPU); ";

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
+
 #include <vector>
 
 // One measured case of telleran-window-cost, driven from the application's own message loop:
@@ -25,8 +27,11 @@ private:
     {
         std::chrono::steady_clock::time_point wall;
         double message = 0.0, audio = 0.0, process = 0.0;
+        double host = 0.0; // the threads the process had before the bundle loaded, the message thread among them
     };
 
+    void start();
+    void measure();
     juce::Result load();
     void openFirst();
     bool openWindow(double& wallMs, double& cpuMs);
@@ -47,6 +52,7 @@ private:
     std::unique_ptr<RealtimePlayer> player;
     std::unique_ptr<juce::AudioProcessorEditor> window;
 
+    std::vector<pid_t> hostThreads;
     std::vector<double> reopenMs;
     juce::StringPairArray figures;
 };
