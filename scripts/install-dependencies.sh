@@ -12,6 +12,8 @@ packages=(
     juce-modules-source juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxcomposite-dev libpng-dev libjpeg-dev
+    # the pictures packed at build time and unpacked as a window opens
+    libzstd-dev
     # the renderer's loudness report and matching (EBU R128 / ITU-R BS.1770)
     libebur128-dev
     # tests and benchmarks

@@ -3,8 +3,8 @@
 #   build-asan  AddressSanitizer and UndefinedBehaviorSanitizer on our code, AddressSanitizer on
 #               JUCE: the DSP, processor, editor and thread tests, the conformance tool on the Body
 #               product, and a short fuzzing session of the state restore from tests/fuzz/corpus
-#   build-tsan  ThreadSanitizer on our code and JUCE: the thread test, and the plug-in message
-#               thread that our framework patch lets sleep
+#   build-tsan  ThreadSanitizer on our code and JUCE: the thread test, the plug-in message thread
+#               that our framework patch lets sleep, and the artwork library's two threads
 # Every step runs; a report fails its step, and the script exits non-zero if any step failed.
 #   FUZZ_SECONDS  length of the fuzzing session (default 60)
 set -uo pipefail
@@ -53,7 +53,7 @@ build_asan() {
 
 build_tsan() {
     configure build-tsan -DTELLERAN_SANITIZE=thread -DTELLERAN_SANITIZE_FRAMEWORK=thread &&
-        cmake --build build-tsan -j2 --target telleran_thread_tests telleran_framework_tests
+        cmake --build build-tsan -j2 --target telleran_thread_tests telleran_framework_tests telleran_editor_tests
 }
 
 validate_body() {
@@ -90,6 +90,9 @@ step "fuzzing the state restore for ${FUZZ_SECONDS:-60} s" fuzz_state
 step "build with the thread sanitizer" build_tsan
 step "telleran_thread_tests (thread)" in_display build-tsan/tests/telleran_thread_tests --gtest_brief=1
 step "telleran_framework_tests (thread)" in_display build-tsan/tests/telleran_framework_tests --gtest_brief=1
+# A prefetch racing a first opening, two windows opening at once, a window closing mid-work.
+step "the artwork library (thread)" in_display build-tsan/tests/editor/telleran_editor_tests --gtest_brief=1 \
+    --gtest_filter='ArtworkLibrary.*'
 
 echo "sanitizers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,7 @@
 # What the Windows build needs, from Debian only: the MinGW-w64 cross compilers, Wine to run the
 # tests, zlib for Windows, and built for Windows from Debian's own source packages libpng and
 # libjpeg-turbo (Debian's JUCE has its bundled image codecs removed, so its Windows build needs
-# them) and libebur128 (the renderer's loudness meter).
+# them), libebur128 (the renderer's loudness meter) and zstd (the editor's packed pictures).
 #
 #   scripts/windows-dependencies.sh [BUILD_DIR]     (default build-windows)
 #
@@ -18,7 +18,7 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 
 # Upstream versions Debian 12 ships; the newest Debian revision of each (security fixes) is taken.
-libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5" "libebur128 1.2.6")
+libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5" "libebur128 1.2.6" "libzstd 1.5.4+dfsg2")
 # Debian carries no patches of its own for these (its changelog: merged upstream long ago), so the
 # upstream tarball, which apt checks against the archive's index, is the whole source when a
 # mirror serves it but not Debian's packaging part.
@@ -31,6 +31,8 @@ fi
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build ccache python3
+          # the artwork packer, which runs on this machine during the build
+          g++ pkg-config libpng-dev libzstd-dev
           # the window tests run under Wine on a virtual display
           xvfb xauth)
 
@@ -59,6 +61,8 @@ if [ $need_sources -eq 1 ]; then
 fi
 scripts/install-dependencies.sh "${packages[@]}"
 
+# A version as an extended regular expression: its dots and pluses literal.
+as_pattern() { printf '%s' "$1" | sed 's/[.+]/\\&/g'; }
 # Fetches and unpacks (with Debian's patches applied) the newest Debian revision of the pinned
 # upstream version; the archive's index can list a revision its mirror no longer holds, so each
 # is tried, newest first. Prints the unpacked folder.
@@ -66,7 +70,7 @@ fetch_source() {
     local package=$1 upstream=$2
     local versions
     versions=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' |
-               grep -E "^([0-9]+:)?${upstream//./\\.}-" | sort -V -r -u || true)
+               grep -E "^([0-9]+:)?$(as_pattern "$upstream")-" | sort -V -r -u || true)
     if [ -z "$versions" ]; then
         echo "Debian lists no source of $package $upstream" >&2
         return 1
@@ -112,7 +116,7 @@ build_library() {
 
 # Whether VERSIONS records this library (package, upstream version) as built.
 recorded() {
-    grep -Eqs "^$1 ([0-9]+:)?${2//./\\.}-" "$prefix/VERSIONS"
+    grep -Eqs "^$1 ([0-9]+:)?$(as_pattern "$2")-" "$prefix/VERSIONS"
 }
 
 to_build=()
@@ -161,6 +165,11 @@ for library in "${libraries[@]}"; do
             ;;
         libebur128)
             build_library "$source_dir" ebur128 -DBUILD_SHARED_LIBS=OFF -DENABLE_TESTS=OFF
+            ;;
+        libzstd)
+            # Decompression is all the editor asks of it: one thread, no older formats.
+            build_library "$source_dir/build/cmake" zstd -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+                -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF
             ;;
     esac
 done

@@ -47,9 +47,9 @@ std::shared_ptr<ArtworkLibrary> ArtworkLibrary::shared()
 std::vector<ArtworkLibrary::Piece> ArtworkLibrary::piecesFor(int variant)
 {
     if (variant < 0)
-        return {cardFrontFace, footageFilm, decodedBackdrop, erasedBackdrop, sprites, paleFilm,
-                cardBackFace,  sunspotMask, lampSheet,       knob,           fonts};
-    std::vector<Piece> pieces{decodedBackdrop, Piece(firstPlate + variant), sprites};
+        return {cardFrontFace, footageFilm, erasedBackdrop, sprites, paleFilm,
+                cardBackFace,  sunspotMask, lampSheet,      knob,    fonts};
+    std::vector<Piece> pieces{Piece(firstPlate + variant), sprites};
     if (variant == sheenSection)
         pieces.insert(pieces.end(), {footageFilm, paleFilm, sunspotMask});
     if (variant == tapeSection)
@@ -63,23 +63,24 @@ void ArtworkLibrary::make(Piece piece, Slot& into)
     switch (piece)
     {
     case fonts: arialFont(12.0f); break; // the first lookup scans every installed face
-    case decodedBackdrop: into.image = artwork::loadImage("IvoryFieldBackdrop_png"); break;
+    // Each derived backdrop unpacks a backdrop of its own and paints on it, rather than waiting
+    // for a shared one and copying it.
     case erasedBackdrop:
-        into.image = await(decodedBackdrop).image;
+        into.image = artwork::loadImage("IvoryFieldBackdrop_pixels");
         artwork::eraseCaptions(into.image, 0, design::eraseRegionCount - 1);
         break;
-    case sprites: into.image = artwork::loadImage("IvoryFieldSprites_png"); break;
-    case knob: into.image = artwork::loadImage("ZephaneKnob_png"); break;
+    case sprites: into.image = artwork::loadImage("IvoryFieldSprites_pixels"); break;
+    case knob: into.image = artwork::loadImage("ZephaneKnob_pixels"); break;
     case lampSheet: into.lamps = artwork::loadLamps(true); break;
-    case footageFilm: into.frames = artwork::loadFilm("ZephaneSolarFootage_png"); break;
-    case paleFilm: into.frames = artwork::loadFilm("ZephaneSolarPale_png"); break;
+    case footageFilm: into.frames = artwork::loadFilm("ZephaneSolarFootage_pixels"); break;
+    case paleFilm: into.frames = artwork::loadFilm("ZephaneSolarPale_pixels"); break;
     case sunspotMask: into.image = artwork::makeSunspotMask(artwork::loadImage("ZephaneSunspots_jpg")); break;
     case cardFrontFace: into.image = artwork::makeCardFront(); break;
     case cardBackFace: into.image = artwork::drawCardBack(); break;
     default:
     {
         const int section = piece - firstPlate;
-        auto backdrop = await(decodedBackdrop).image;
+        auto backdrop = artwork::loadImage("IvoryFieldBackdrop_pixels");
         artwork::eraseCaptions(backdrop, section, section);
         into.image = artwork::cutSectionPlate(backdrop, section);
         break;
@@ -204,8 +205,7 @@ ArtworkLibrary::Pictures ArtworkLibrary::take(int variant)
         const auto& slot = await(piece);
         switch (piece)
         {
-        case fonts:
-        case decodedBackdrop: break; // made for what is cut from them
+        case fonts: break; // made for the text the window draws
         case erasedBackdrop: p.backdrop = slot.image; break;
         case sprites: p.spriteSheet = slot.image; break;
         case knob: p.knob = slot.image; break;

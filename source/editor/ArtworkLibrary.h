@@ -69,7 +69,6 @@ private:
     enum Piece
     {
         fonts,
-        decodedBackdrop,
         erasedBackdrop,
         sprites,
         knob,

@@ -3,7 +3,14 @@
 #include "DesignLayout.h"
 #include "editor/EditorGeometry.h"
 
+#include "editor/PackedPicture.h"
+
 #include <BinaryData.h>
+#include <zstd.h>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 
@@ -26,18 +33,72 @@ juce::Image privateCopy(const juce::Image& result, const juce::Image& source)
 {
     return result.getPixelData() == source.getPixelData() ? result.createCopy() : result;
 }
+
+// Asks the kernel for the fresh memory of a large picture in huge pages, and for all of it at once:
+// touched page by page, as unpacking would, it costs a fault per 4 kB, which outweighs the
+// unpacking itself. Hints only; a kernel that declines leaves the memory as it was.
+void prepareFreshMemory(void* start, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const auto page = static_cast<uintptr_t>(4096);
+    const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
+    if (end <= first)
+        return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+   #if defined(MADV_POPULATE_WRITE)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+   #endif
+#else
+    juce::ignoreUnused(start, bytes);
+#endif
+}
+
+// A packed picture's pixels in an image of its own; a damaged one gives a null image.
+juce::Image unpack(const packed_picture::Header& header, const char* data, size_t size)
+{
+    const auto format = header.layout == packed_picture::Layout::bgr ? juce::Image::RGB : juce::Image::ARGB;
+    juce::Image image(format, static_cast<int>(header.width), static_cast<int>(header.height), false,
+                      juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = static_cast<size_t>(header.width) * static_cast<size_t>(header.layout);
+    if (pixels.pixelStride != static_cast<int>(header.layout))
+        return {};
+    const auto* frame = data + packed_picture::headerSize;
+    const auto frameSize = size - packed_picture::headerSize;
+    // Straight into the image when its rows have no padding, as every picture of ours has.
+    if (static_cast<size_t>(pixels.lineStride) == rowBytes)
+    {
+        prepareFreshMemory(pixels.data, header.pixelBytes());
+        const auto unpacked = ZSTD_decompress(pixels.data, header.pixelBytes(), frame, frameSize);
+        return unpacked == header.pixelBytes() ? image : juce::Image();
+    }
+    juce::HeapBlock<juce::uint8> rows(header.pixelBytes());
+    if (ZSTD_decompress(rows.get(), header.pixelBytes(), frame, frameSize) != header.pixelBytes())
+        return {};
+    for (int y = 0; y < pixels.height; ++y)
+        std::memcpy(pixels.getLinePointer(y), rows.get() + static_cast<size_t>(y) * rowBytes, rowBytes);
+    return image;
+}
 } // namespace
+
+juce::Image imageFromBytes(const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    if (const auto header = packed_picture::read(data, size))
+        return unpack(*header, static_cast<const char*>(data), size);
+    // Decoded straight from the bytes: the window's own library keeps what it decodes. The
+    // framework's image cache would start its timer on whichever thread decodes, and the host's
+    // thread would then destroy that running timer with the module.
+    return juce::ImageFileFormat::loadFrom(data, size);
+}
 
 juce::Image loadImage(const char* resourceName)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource(resourceName, size);
-    if (data == nullptr || size <= 0)
-        return {};
-    // Decoded straight from the bytes: the window's own library keeps what it decodes. The
-    // framework's image cache would start its timer on whichever thread decodes, and the host's
-    // thread would then destroy that running timer with the module.
-    return juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
+    return size > 0 ? imageFromBytes(data, static_cast<size_t>(size)) : juce::Image();
 }
 
 juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h)
@@ -53,7 +114,8 @@ void eraseCaptions(juce::Image& backdropSource, int first, int last)
 {
     if (!backdropSource.isValid())
         return;
-    backdropSource = backdropSource.createCopy();
+    if (backdropSource.getReferenceCount() > 1)
+        backdropSource = backdropSource.createCopy();
     const auto s = designScale(backdropSource);
     const int width = backdropSource.getWidth();
     const int height = backdropSource.getHeight();
@@ -114,7 +176,7 @@ std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName)
 
 SolarImages loadSolarImages()
 {
-    return {loadFilm("ZephaneSolarFootage_png"), loadFilm("ZephaneSolarPale_png"),
+    return {loadFilm("ZephaneSolarFootage_pixels"), loadFilm("ZephaneSolarPale_pixels"),
             makeSunspotMask(loadImage("ZephaneSunspots_jpg"))};
 }
 
@@ -143,7 +205,7 @@ juce::Image makeSunspotMask(const juce::Image& picture)
 LampImages loadLamps(bool fullChain)
 {
     LampImages lamps;
-    const auto sheet = loadImage("ZephaneLed_png");
+    const auto sheet = loadImage("ZephaneLed_pixels");
     lamps.ledOn = sheet.getClippedImage({192, 0, 192, 192});
     lamps.ledOff = sheet.getClippedImage({0, 0, 192, 192});
     if (!fullChain)
@@ -180,17 +242,23 @@ juce::Image makeCardFront(const juce::Image& card)
         return {};
 
     int minX = card.getWidth(), minY = card.getHeight(), maxX = 0, maxY = 0;
+    if (card.hasAlphaChannel())
     {
+        // Alpha read straight from the pixels: a million pixels through getPixelColour cost tens
+        // of milliseconds of a window's first opening.
         const juce::Image::BitmapData pixels(card, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < pixels.height; ++y)
+        {
+            const auto* row = pixels.getLinePointer(y);
             for (int x = 0; x < pixels.width; ++x)
-                if (pixels.getPixelColour(x, y).getAlpha() > 170)
+                if (reinterpret_cast<const juce::PixelARGB*>(row + x * pixels.pixelStride)->getAlpha() > 170)
                 {
                     minX = std::min(minX, x);
                     minY = std::min(minY, y);
                     maxX = std::max(maxX, x);
                     maxY = std::max(maxY, y);
                 }
+        }
     }
 
     const auto trimmed = (maxX > minX && maxY > minY)
@@ -236,7 +304,7 @@ juce::Image resampledInto(const juce::Image& source, juce::Image target)
 
 juce::Image makeCardFront()
 {
-    return makeCardFront(loadImage("ZephanePokerCard_png"));
+    return makeCardFront(loadImage("ZephanePokerCard_pixels"));
 }
 
 juce::Image drawCardBack()

@@ -15,15 +15,20 @@ namespace artwork
 constexpr int filmFrameCount = 36;
 constexpr int filmFrameSize = 192;
 
-// Decodes an embedded resource ("IvoryFieldBackdrop_png" ...) through the image cache; a name
-// the binary data does not hold gives a null image.
+// An embedded picture: a packed one ("IvoryFieldBackdrop_pixels" ...) unpacked, an encoded one
+// ("ZephaneSunspots_jpg") decoded. A name the binary data does not hold, or damaged bytes, give a
+// null image.
 juce::Image loadImage(const char* resourceName);
+
+// The same for a picture's bytes: packed (editor/PackedPicture.h) or encoded (PNG, JPEG).
+juce::Image imageFromBytes(const void* data, size_t size);
 
 // A piece of a panel-sized sheet at a design rectangle; shares the sheet's pixels.
 juce::Image cropSprite(const juce::Image& sheet, int x, int y, int w, int h);
 
-// Replaces `backdropSource` by a copy whose printed regions first..last (design::eraseRegions)
-// are painted over.
+// Paints over the printed regions first..last (design::eraseRegions) of `backdropSource`: in
+// place when no other image shares its pixels, else on a copy that replaces it, so that a picture
+// held elsewhere never changes.
 void eraseCaptions(juce::Image& backdropSource, int first, int last);
 
 // The plate of one section cut out of the (erased) backdrop, as a private copy.

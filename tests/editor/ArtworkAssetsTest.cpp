@@ -1,38 +1,43 @@
-// The embedded pictures: each decodes from the binary data with the format, size and channel
-// layout the editor's preparation relies on, and lines up with the panel's layout.
+// The embedded pictures: each comes out of the binary data with the format, size and channel
+// layout the editor's preparation relies on, and lines up with the panel's layout; a packed one
+// holds exactly what the framework decodes from its PNG, and damaged bytes give no picture.
 #include "editor/DesignLayout.h"
 #include "editor/ImagePreparation.h"
+#include "editor/PackedPicture.h"
+#include "PictureComparison.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
 enum class Kind
 {
-    pngRgb,
-    pngRgba,
+    packedRgb,
+    packedRgba,
     progressiveJpeg
 };
 
 struct Asset
 {
     const char* name;
+    const char* file; // in assets/
     Kind kind;
     int width, height;
 };
 
 constexpr Asset assets[] = {
-    {"IvoryFieldBackdrop_png", Kind::pngRgb, 2172, 724},
-    {"IvoryFieldSprites_png", Kind::pngRgba, 2172, 724},
-    {"ZephaneKnob_png", Kind::pngRgba, 384, 384},
-    {"ZephaneLed_png", Kind::pngRgba, 384, 384},
-    {"ZephanePokerCard_png", Kind::pngRgba, 1060, 1484},
-    {"ZephaneSolarFootage_png", Kind::pngRgba, 1152, 1152},
-    {"ZephaneSolarPale_png", Kind::pngRgba, 1152, 1152},
-    {"ZephaneSunspots_jpg", Kind::progressiveJpeg, 768, 768},
+    {"IvoryFieldBackdrop_pixels", "IvoryFieldBackdrop.png", Kind::packedRgb, 2172, 724},
+    {"IvoryFieldSprites_pixels", "IvoryFieldSprites.png", Kind::packedRgba, 2172, 724},
+    {"ZephaneKnob_pixels", "ZephaneKnob.png", Kind::packedRgba, 384, 384},
+    {"ZephaneLed_pixels", "ZephaneLed.png", Kind::packedRgba, 384, 384},
+    {"ZephanePokerCard_pixels", "ZephanePokerCard.png", Kind::packedRgba, 1060, 1484},
+    {"ZephaneSolarFootage_pixels", "ZephaneSolarFootage.png", Kind::packedRgba, 1152, 1152},
+    {"ZephaneSolarPale_pixels", "ZephaneSolarPale.png", Kind::packedRgba, 1152, 1152},
+    {"ZephaneSunspots_jpg", "ZephaneSunspots.jpg", Kind::progressiveJpeg, 768, 768},
 };
 
 struct Bytes
@@ -48,14 +53,20 @@ Bytes resource(const char* name)
     return b;
 }
 
-// Colour type and bit depth from the PNG header chunk.
-void expectPngLayout(const Bytes& b, int colourType)
+// The packed header's layout and size.
+void expectPackedLayout(const Bytes& b, Kind kind, int width, int height)
 {
-    ASSERT_GT(b.size, 33);
-    ASSERT_EQ(0, std::memcmp(b.data, "\x89PNG\r\n\x1a\n", 8));
-    ASSERT_EQ(0, std::memcmp(b.data + 12, "IHDR", 4));
-    EXPECT_EQ(8, b.data[24]) << "bit depth";
-    EXPECT_EQ(colourType, b.data[25]) << "colour type";
+    const auto header = packed_picture::read(b.data, static_cast<size_t>(b.size));
+    ASSERT_TRUE(header.has_value()) << "not a packed picture";
+    EXPECT_EQ(kind == Kind::packedRgb ? packed_picture::Layout::bgr : packed_picture::Layout::premultipliedBgra,
+              header->layout);
+    EXPECT_EQ(static_cast<std::uint32_t>(width), header->width);
+    EXPECT_EQ(static_cast<std::uint32_t>(height), header->height);
+}
+
+juce::File assetFile(const char* name)
+{
+    return juce::File(TELLERAN_ASSETS).getChildFile(name);
 }
 
 // Finds the frame header: SOF2 marks a progressive JPEG; the component count follows the size.
@@ -96,14 +107,46 @@ TEST(ArtworkAssets, EveryResourceHasItsFormatSizeAndChannels)
         if (asset.kind == Kind::progressiveJpeg)
             expectProgressiveJpeg(bytes, 3);
         else
-            expectPngLayout(bytes, asset.kind == Kind::pngRgb ? 2 : 6);
+            expectPackedLayout(bytes, asset.kind, asset.width, asset.height);
 
         const auto image = artwork::loadImage(asset.name);
         ASSERT_TRUE(image.isValid());
         EXPECT_EQ(asset.width, image.getWidth());
         EXPECT_EQ(asset.height, image.getHeight());
-        EXPECT_EQ(asset.kind == Kind::pngRgba, image.hasAlphaChannel());
+        EXPECT_EQ(asset.kind == Kind::packedRgba, image.hasAlphaChannel());
     }
+}
+
+TEST(ArtworkAssets, EachPackedPictureIsExactlyWhatTheDecoderMakesOfItsPng)
+{
+    for (const auto& asset : assets)
+    {
+        if (asset.kind == Kind::progressiveJpeg)
+            continue;
+        SCOPED_TRACE(asset.file);
+        const auto decoded = juce::ImageFileFormat::loadFrom(assetFile(asset.file));
+        ASSERT_TRUE(decoded.isValid());
+        EXPECT_TRUE(samePixels(decoded, artwork::loadImage(asset.name)));
+    }
+}
+
+TEST(ArtworkAssets, DamagedPackedBytesGiveNoPicture)
+{
+    const auto bytes = resource("ZephaneKnob_pixels");
+    ASSERT_NE(nullptr, bytes.data);
+    const std::vector<unsigned char> whole(bytes.data, bytes.data + bytes.size);
+    ASSERT_TRUE(artwork::imageFromBytes(whole.data(), whole.size()).isValid());
+
+    auto truncated = whole;
+    truncated.resize(whole.size() / 2);
+    auto flipped = whole;
+    flipped[whole.size() / 2] ^= 0xff;
+    auto taller = whole; // says more rows than its frame holds
+    taller[12] = static_cast<unsigned char>(taller[12] + 1);
+    auto unknownLayout = whole;
+    unknownLayout[4] = 7;
+    for (const auto* damaged : {&truncated, &flipped, &taller, &unknownLayout})
+        EXPECT_FALSE(artwork::imageFromBytes(damaged->data(), damaged->size()).isValid());
 }
 
 TEST(ArtworkAssets, UnknownNameGivesNullImageAndNullPieces)
@@ -126,7 +169,7 @@ TEST(ArtworkAssets, UnknownNameGivesNullImageAndNullPieces)
 
 TEST(ArtworkAssets, SpriteSheetHoldsRoundReelsAndIsTransparentBetweenPictures)
 {
-    const auto sheet = artwork::loadImage("IvoryFieldSprites_png");
+    const auto sheet = artwork::loadImage("IvoryFieldSprites_pixels");
     ASSERT_TRUE(sheet.isValid());
     for (const auto& r : design::reelAreas)
     {
@@ -149,7 +192,7 @@ TEST(ArtworkAssets, SpriteSheetHoldsRoundReelsAndIsTransparentBetweenPictures)
 
 TEST(ArtworkAssets, KnobLampsAndFilmFramesAreRoundOnTransparentCells)
 {
-    const auto knob = artwork::loadImage("ZephaneKnob_png");
+    const auto knob = artwork::loadImage("ZephaneKnob_pixels");
     EXPECT_EQ(1.0f, alphaAt(knob, 192, 192));
     EXPECT_EQ(1.0f, alphaAt(knob, 192, 192 - 165));
     EXPECT_EQ(0.0f, alphaAt(knob, 10, 10));
@@ -187,7 +230,7 @@ TEST(ArtworkAssets, KnobLampsAndFilmFramesAreRoundOnTransparentCells)
 
 TEST(ArtworkAssets, CardTrimsToAPokerCardShape)
 {
-    const auto card = artwork::loadImage("ZephanePokerCard_png");
+    const auto card = artwork::loadImage("ZephanePokerCard_pixels");
     EXPECT_EQ(0.0f, alphaAt(card, 0, 0));
     const auto front = artwork::makeCardFront();
     ASSERT_EQ(500, front.getWidth());

@@ -4,6 +4,7 @@
 #include "editor/DesignLayout.h"
 #include "editor/ImagePreparation.h"
 #include "processor/SectionTable.h"
+#include "PictureComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,10 @@
 
 namespace
 {
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp(da.getLinePointer(y), db.getLinePointer(y), (size_t)(da.width * da.pixelStride)) != 0)
-            return false;
-    return true;
-}
-
 TEST(ArtworkLibrary, EveryWindowGetsWhatItDrawsAndTheSameAsItWouldHaveMade)
 {
     auto library = ArtworkLibrary::shared();
-    const auto decoded = artwork::loadImage("IvoryFieldBackdrop_png");
+    const auto decoded = artwork::loadImage("IvoryFieldBackdrop_pixels");
 
     for (int variant = fullChainVariant; variant < numSections; ++variant)
     {
@@ -98,6 +88,26 @@ TEST(ArtworkLibrary, ALibraryLetGoOfWhileItsHelperWorksOrWaitsGoesQuietly)
         library.reset(); // joins the helper: this returns, and nothing runs on afterwards
         EXPECT_EQ(helpers->load(), 0);
     }
+}
+
+TEST(ArtworkLibrary, AWindowClosingWhileItsHelperStillWorksLeavesEveryPieceWhole)
+{
+    auto library = std::make_shared<ArtworkLibrary>();
+    // The helper starts on the full chain's pieces; a Body window opens, takes its few and
+    // closes again while the helper is still at work; then a full chain window opens.
+    library->prefetch(fullChainVariant, 0.0);
+    const auto body = library->take(bodySection);
+    library->windowClosed();
+    const auto full = library->take(fullChainVariant);
+    library->windowClosed();
+
+    EXPECT_TRUE(body.sectionPlate.isValid());
+    EXPECT_EQ(body.spriteSheet.getPixelData(), full.spriteSheet.getPixelData());
+    for (const auto* picture : {&full.backdrop, &full.cardFront, &full.cardBack, &full.sunspots, &full.knob})
+        EXPECT_TRUE(picture->isValid());
+    for (const auto& frame : full.pale)
+        EXPECT_TRUE(frame.isValid());
+    library.reset(); // the helper, waiting to let go, is joined
 }
 
 TEST(ArtworkLibrary, ASizedPictureIsMadeOncePerSizeAndScale)

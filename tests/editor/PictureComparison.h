@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // How a picture differs from its reference. A changed part of the panel shows as a cluster of
@@ -16,6 +17,18 @@ struct Difference
     int worstBlockFarPixels = 0; // pixels off by more than farLevels in the worst 16 x 16 square
     juce::Point<int> worstBlock;
 };
+
+// The same size, format and bytes in every row.
+inline bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp(da.getLinePointer(y), db.getLinePointer(y), (size_t)(da.width * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
 
 inline constexpr int farLevels = 40;
 inline constexpr int blockSize = 16;

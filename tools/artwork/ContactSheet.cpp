@@ -125,9 +125,9 @@ void drawRectangles(const Panel& p)
 
 juce::Image makeContactSheet()
 {
-    const auto backdropSource = artwork::loadImage("IvoryFieldBackdrop_png");
-    const auto sheet = artwork::loadImage("IvoryFieldSprites_png");
-    const auto knob = artwork::loadImage("ZephaneKnob_png");
+    const auto backdropSource = artwork::loadImage("IvoryFieldBackdrop_pixels");
+    const auto sheet = artwork::loadImage("IvoryFieldSprites_pixels");
+    const auto knob = artwork::loadImage("ZephaneKnob_pixels");
     const auto lamps = artwork::loadLamps(true);
     const auto solar = artwork::loadSolarImages();
     const auto cardFront = artwork::makeCardFront();

@@ -1,0 +1,16 @@
+# A C library our code links, as an interface target: Debian's through pkg-config on Linux; on
+# Windows the static one scripts/windows-dependencies.sh builds from Debian's source package.
+#   telleran_system_library(<target> <header> <Windows library file> <pkg-config name>)
+function(telleran_system_library target header windows_library pkg_config_name)
+    add_library(${target} INTERFACE)
+    if(TELLERAN_WINDOWS_CROSS_BUILD)
+        find_path(${target}_INCLUDE_DIR ${header} REQUIRED)
+        find_library(${target}_LIBRARY NAMES ${windows_library} REQUIRED)
+        target_include_directories(${target} INTERFACE ${${target}_INCLUDE_DIR})
+        target_link_libraries(${target} INTERFACE ${${target}_LIBRARY})
+    else()
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(${target}_PKG REQUIRED IMPORTED_TARGET GLOBAL ${pkg_config_name})
+        target_link_libraries(${target} INTERFACE PkgConfig::${target}_PKG)
+    endif()
+endfunction()
