@@ -242,16 +242,17 @@ juce::Image makeCardFront(const juce::Image& card)
         return {};
 
     int minX = card.getWidth(), minY = card.getHeight(), maxX = 0, maxY = 0;
-    if (card.hasAlphaChannel())
     {
-        // Alpha read straight from the pixels: a million pixels through getPixelColour cost tens
-        // of milliseconds of a window's first opening.
+        // An ARGB picture's alpha is read straight from its pixels: a million pixels through
+        // getPixelColour cost tens of milliseconds of a window's first opening.
+        const bool argb = card.getFormat() == juce::Image::ARGB;
         const juce::Image::BitmapData pixels(card, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < pixels.height; ++y)
         {
             const auto* row = pixels.getLinePointer(y);
             for (int x = 0; x < pixels.width; ++x)
-                if (reinterpret_cast<const juce::PixelARGB*>(row + x * pixels.pixelStride)->getAlpha() > 170)
+                if ((argb ? reinterpret_cast<const juce::PixelARGB*>(row + x * pixels.pixelStride)->getAlpha()
+                          : pixels.getPixelColour(x, y).getAlpha()) > 170)
                 {
                     minX = std::min(minX, x);
                     minY = std::min(minY, y);
