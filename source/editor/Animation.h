@@ -24,6 +24,9 @@ constexpr double clipLampMs = 180.0;
 constexpr double blinkMs = 110.0;
 constexpr float cardCycleSeconds = 24.78f;
 constexpr float meterDeadBand = 0.003f;
+// The time constants, in seconds, with which the displays follow their targets: quick, middling
+// (the level's rise) and slow (falls, and the reels' speed).
+constexpr float smoothing35 = 0.035f, smoothing45 = 0.045f, smoothing75 = 0.075f;
 
 // Moves x towards target by the fraction k and snaps it there once within 0.002. Returns whether
 // x changed, so a settled value stops asking for repaints.

@@ -47,8 +47,9 @@ void ZephaneEditor::timerCallback()
     // Host automation reaches the controls here, on the message thread.
     pollParameters();
 
-    const Rates rates{animation::coefficient(dt, 0.035f), animation::coefficient(dt, 0.045f),
-                      animation::coefficient(dt, 0.075f)};
+    const Rates rates{animation::coefficient(dt, animation::smoothing35),
+                      animation::coefficient(dt, animation::smoothing45),
+                      animation::coefficient(dt, animation::smoothing75)};
 
     const int count = feed->updateCount.load(std::memory_order_seq_cst);
     const bool newData = count != lastFeedCount;

@@ -26,7 +26,7 @@ void TapeScene::move(float dt, const SceneReading& r)
 {
     const float e = enabled(r), a = activity(r);
     animation::approach(reelSpeed, e * a * r.levelDisplay * (3.0f * r.beatRate + 3.5f),
-                        animation::coefficient(dt, 0.075f));
+                        animation::coefficient(dt, animation::smoothing75));
     // The reels stand still while the section is off.
     if (e > animation::sectionActiveThreshold && reelSpeed > animation::sectionActiveThreshold)
         reelAngle = std::fmod(reelAngle + reelSpeed * dt, juce::MathConstants<float>::twoPi);
