@@ -62,7 +62,7 @@ void ArtworkLibrary::make(Piece piece, Slot& into)
 {
     switch (piece)
     {
-    case fonts: arialFont(12.0f); break; // the first lookup scans every installed face
+    case fonts: arialFont(12.0f); break; // the first lookup lists every installed face
     // Each derived backdrop unpacks a backdrop of its own and paints on it, rather than waiting
     // for a shared one and copying it.
     case erasedBackdrop:

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-// The window's pictures, decoded and prepared once per process and shared by every window that
-// opens in it. Decoding is the larger part of opening a window, so it runs on both cores: a
+// The window's pictures, unpacked and prepared once per process and shared by every window that
+// opens in it. Preparing them is the larger part of opening a window, so it runs on both cores: a
 // helper thread takes the pieces from one end of the list while the opening window takes them
 // from the other. A host that is about to run an instance may start it early (prefetch), so the
 // window finds its pictures ready.
 //
-// Nothing is decoded twice: each piece is made by whichever thread claims it first, and the other
+// No piece is made twice: each is made by whichever thread claims it first, and the other
 // waits for it. The library lets go of everything once no window has asked for it for a while;
 // a window keeps its own references to what it took.
 class ArtworkLibrary
@@ -30,7 +30,7 @@ public:
     // that changes pixels works on its own copy.
     struct Pictures
     {
-        juce::Image backdrop;     // full chain: the decoded backdrop with all its captions erased
+        juce::Image backdrop;     // full chain: the backdrop with all its captions erased
         juce::Image sectionPlate; // single section: the product's plate, its caption erased
         juce::Image spriteSheet, knob;
         artwork::LampImages lamps;

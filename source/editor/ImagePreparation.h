@@ -4,12 +4,12 @@
 
 #include <array>
 
-// The editor's artwork: decoding the embedded pictures and deriving the images it draws.
+// The editor's artwork: unpacking the embedded pictures and deriving the images it draws.
 // Every function here may run on any thread, and on two at once (the artwork library runs them on
-// its helper thread and the opening window's thread together): each works only on images it makes
-// or copies, and the framework's image cache behind loadImage holds a lock. Every step that
-// changes pixels works on its own copy, because that cache hands the same decoded picture to every
-// caller. drawLogoMark draws into its caller's context, on its caller's thread.
+// its helper thread and the opening window's thread together): loadImage makes a new image at
+// each call, and every step that changes pixels does so only on an image no one else holds,
+// copying one that is shared. drawLogoMark draws into its caller's context, on its caller's
+// thread.
 namespace artwork
 {
 constexpr int filmFrameCount = 36;

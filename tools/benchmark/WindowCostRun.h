@@ -8,9 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <sys/types.h>
-
 #include <vector>
+
+#include <sys/types.h>
 
 // One measured case of telleran-window-cost, driven from the application's own message loop:
 // load and play, open the window, wait, measure, print, then call `finished` with the exit code.
