@@ -16,6 +16,8 @@ packages=(
     libzstd-dev
     # the renderer's loudness report and matching (EBU R128 / ITU-R BS.1770)
     libebur128-dev
+    # the renderer's FLAC and Ogg Vorbis files, through the framework's own audio formats
+    libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
     # the README's plots of each section (tools/plots/make_plots.py)

@@ -2,7 +2,9 @@
 # What the Windows build needs, from Debian only: the MinGW-w64 cross compilers, Wine to run the
 # tests, zlib for Windows, and built for Windows from Debian's own source packages libpng and
 # libjpeg-turbo (Debian's JUCE has its bundled image codecs removed, so its Windows build needs
-# them), libebur128 (the renderer's loudness meter) and zstd (the editor's packed pictures).
+# them), libebur128 (the renderer's loudness meter), zstd (the editor's packed pictures), and
+# libogg, libvorbis and libFLAC (its bundled audio codecs are removed too; the renderer reads FLAC
+# and Ogg Vorbis files and writes FLAC through its formats).
 #
 #   scripts/windows-dependencies.sh [BUILD_DIR]     (default build-windows)
 #
@@ -18,7 +20,9 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 
 # Upstream versions Debian 12 ships; the newest Debian revision of each (security fixes) is taken.
-libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5" "libebur128 1.2.6" "libzstd 1.5.4+dfsg2")
+# libogg comes before libvorbis, which is built against it.
+libraries=("libpng1.6 1.6.39" "libjpeg-turbo 2.1.5" "libebur128 1.2.6" "libzstd 1.5.4+dfsg2"
+           "libogg 1.3.5" "libvorbis 1.3.7" "flac 1.4.2+ds")
 # Debian carries no patches of its own for these (its changelog: merged upstream long ago), so the
 # upstream tarball, which apt checks against the archive's index, is the whole source when a
 # mirror serves it but not Debian's packaging part.
@@ -101,16 +105,27 @@ fetch_source() {
     return 1
 }
 
+#   build_library SOURCE_DIR NAME [--target TARGET]... [CMAKE OPTION...]
+# With --target only those targets are built, for sources that build programs no option turns off.
+# The libraries built before it are found in the prefix, and only there through pkg-config: the
+# build machine's .pc files describe its Linux libraries.
 build_library() {
     local source_dir=$1 name=$2
     shift 2
+    local targets=()
+    while [ "${1:-}" = --target ]; do
+        targets+=(--target "$2")
+        shift 2
+    done
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     cmake -S "$source_dir" -B "$deps/build/$name" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DTELLERAN_WINDOWS_LIBRARIES="$prefix" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache \
         "$@" >/dev/null
-    cmake --build "$deps/build/$name"
+    cmake --build "$deps/build/$name" "${targets[@]}"
     cmake --install "$deps/build/$name" >/dev/null
 }
 
@@ -170,6 +185,22 @@ for library in "${libraries[@]}"; do
             # Decompression is all the editor asks of it: one thread, no older formats.
             build_library "$source_dir/build/cmake" zstd -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
                 -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF
+            ;;
+        libogg)
+            build_library "$source_dir" ogg -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DINSTALL_DOCS=OFF
+            ;;
+        libvorbis)
+            # vorbis, vorbisenc and vorbisfile, against the libogg above.
+            build_library "$source_dir" vorbis -DBUILD_SHARED_LIBS=OFF
+            ;;
+        flac)
+            # libFLAC alone (its benchmark has no switch), without Ogg FLAC, and without the stack
+            # protection and fortified calls that would make every program linking it need MinGW's
+            # libssp (its flac.pc names no such library).
+            build_library "$source_dir" flac --target FLAC \
+                -DBUILD_SHARED_LIBS=OFF -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+                -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
+                -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
             ;;
     esac
 done

@@ -30,15 +30,22 @@ juce::String difference(const LoudnessRow& row)
                : "n/a";
 }
 
-// Each row's cells after the name, in the header's order.
-juce::StringArray cells(const LoudnessRow& row, bool matching)
+juce::String gainOf(const LoudnessRow& row)
 {
-    juce::StringArray cells{integrated(row.in),       reportNumber(row.in.range), peak(row.in.samplePeak),
-                            peak(row.in.truePeak),    integrated(row.out),        reportNumber(row.out.range),
-                            peak(row.out.samplePeak), peak(row.out.truePeak),     difference(row)};
-    if (matching)
-        cells.add(row.gain ? reportNumber(*row.gain, true) : "n/a");
-    return cells;
+    return row.gain ? reportNumber(*row.gain, true) : "n/a";
+}
+
+juce::String heldBy(const LoudnessRow& row)
+{
+    return row.gain ? (row.ceilingHeld ? "ceiling" : "target") : "n/a";
+}
+
+// Each row's measured cells after the name, in the header's order.
+juce::StringArray cells(const LoudnessRow& row)
+{
+    return {integrated(row.in),       reportNumber(row.in.range), peak(row.in.samplePeak),
+            peak(row.in.truePeak),    integrated(row.out),        reportNumber(row.out.range),
+            peak(row.out.samplePeak), peak(row.out.truePeak),     difference(row)};
 }
 
 juce::String csvField(const juce::String& text)
@@ -48,31 +55,41 @@ juce::String csvField(const juce::String& text)
     return "\"" + text.replace("\"", "\"\"") + "\"";
 }
 
-void printCsv(std::ostream& out, const std::vector<LoudnessRow>& rows)
+// The columns of the first releases first, so that a script reading them by position still works.
+void printCsv(std::ostream& out, const std::vector<LoudnessRow>& rows, GainColumn gain)
 {
     out << "input,output,in_lufs,in_lra_lu,in_sample_peak_dbfs,in_true_peak_dbtp,out_lufs,out_lra_lu,"
-           "out_sample_peak_dbfs,out_true_peak_dbtp,difference_lu,match_gain_db\n";
+           "out_sample_peak_dbfs,out_true_peak_dbtp,difference_lu,match_gain_db,target_gain_db,"
+           "target_held_by\n";
     for (const auto& row : rows)
     {
         out << csvField(row.input) << ',' << csvField(row.output);
-        for (const auto& cell : cells(row, true))
+        for (const auto& cell : cells(row))
             out << ',' << cell;
-        out << '\n';
+        const bool target = gain == GainColumn::target;
+        out << ',' << (target ? "n/a" : gainOf(row)) << ',' << (target ? gainOf(row) : "n/a") << ','
+            << (target ? heldBy(row) : "n/a") << '\n';
     }
 }
 
-void printLines(std::ostream& out, const std::vector<LoudnessRow>& rows, bool matching)
+void printLines(std::ostream& out, const std::vector<LoudnessRow>& rows, GainColumn gain)
 {
     juce::StringArray header{"input",    "in LUFS", "in LRA",   "in dBFS",  "in dBTP",
                              "out LUFS", "out LRA", "out dBFS", "out dBTP", "out-in LU"};
-    if (matching)
+    if (gain != GainColumn::none)
         header.add("gain dB");
+    if (gain == GainColumn::target)
+        header.add("held by");
 
     std::vector<juce::StringArray> table{header};
     for (const auto& row : rows)
     {
-        table.push_back(cells(row, matching));
+        table.push_back(cells(row));
         table.back().insert(0, row.input);
+        if (gain != GainColumn::none)
+            table.back().add(gainOf(row));
+        if (gain == GainColumn::target)
+            table.back().add(heldBy(row));
     }
     std::vector<int> widths(static_cast<size_t>(header.size()), 0);
     for (const auto& line : table)
@@ -91,11 +108,11 @@ void printLines(std::ostream& out, const std::vector<LoudnessRow>& rows, bool ma
 } // namespace
 
 void printLoudnessReport(std::ostream& out, ReportFormat format, const std::vector<LoudnessRow>& rows,
-                         bool matching)
+                         GainColumn gain)
 {
     if (format == ReportFormat::csv)
-        printCsv(out, rows);
+        printCsv(out, rows, gain);
     else if (format == ReportFormat::lines)
-        printLines(out, rows, matching);
+        printLines(out, rows, gain);
     out.flush();
 }

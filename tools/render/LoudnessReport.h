@@ -17,7 +17,16 @@ struct LoudnessRow
 {
     juce::String input, output; // as the report names them
     Loudness in, out;
-    std::optional<double> gain; // dB, the gain matching applied
+    std::optional<double> gain; // dB, the gain matching or the target applied
+    bool ceilingHeld = false;   // the true-peak ceiling, not the target, set the gain
+};
+
+// Which gain the rows carry.
+enum class GainColumn
+{
+    none,
+    match,
+    target
 };
 
 // A figure as the report writes it: two decimals, a sign before a difference or a gain.
@@ -25,6 +34,7 @@ juce::String reportNumber(double value, bool withSign = false);
 
 // The rows in the order given, after a header. Values that cannot be a number read "silence",
 // "too short" (integrated loudness under one 400 ms block) or "n/a" (a difference or a gain that
-// was not taken); the gain column is there when `matching`, and always in CSV.
+// was not taken). The table shows the gain when there is one, and for a target what held it: the
+// "target" itself or the true-peak "ceiling"; CSV always has both gains' columns.
 void printLoudnessReport(std::ostream& out, ReportFormat format, const std::vector<LoudnessRow>& rows,
-                         bool matching);
+                         GainColumn gain);

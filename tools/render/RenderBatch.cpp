@@ -1,9 +1,10 @@
 #include "RenderBatch.h"
 
-#include "LoudnessMatch.h"
+#include "Interruption.h"
+#include "LoudnessGain.h"
 #include "Progress.h"
 #include "StreamingRender.h"
-#include "WavOutput.h"
+#include "files/InputFile.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,61 +23,43 @@ struct Job
 {
     size_t index;
     juce::File output;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputFile> input;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::TemporaryFile> target; // the output until it is complete
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::unique_ptr<OutputFile> writer;
+    const OutputFormat* format = nullptr;
     int latency = 0;
     std::atomic<juce::int64> written{0};
     std::atomic<bool> streamed{false};
     StreamResult result = StreamResult::done;
     std::thread worker;
 
-    // Loudness, when reported or matched: the input and the render as they stream, and the
-    // output as written after matching.
+    // Loudness, when reported, matched or aimed at: the input and the render as they stream, and
+    // the output as written after its gain.
     std::unique_ptr<LoudnessMeter> inputMeter, renderMeter, outputMeter;
-    // Matching: the render before its gain, written beside the output and read back once.
+    // A second pass: the render before its gain, written beside the output and read back once.
     std::unique_ptr<juce::TemporaryFile> unscaled;
-    std::unique_ptr<juce::AudioFormatWriter> unscaledWriter;
+    std::unique_ptr<OutputFile> unscaledWriter;
     std::atomic<juce::int64> copied{0};
-    MatchGain gain;
+    LoudnessGain gain;
 };
 
-Expected<std::unique_ptr<juce::AudioFormatReader>> openReader(const juce::File& file)
-{
-    if (!file.existsAsFile())
-        return juce::Result::fail("no audio file at " + file.getFullPathName());
-
-    // The file is read a block at a time, a sample at a time with --block 1: a buffer spares a
-    // system call for each read.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    for (int i = 0; i < formats.getNumKnownFormats() && reader == nullptr; ++i)
-        if (auto* format = formats.getKnownFormat(i); format->canHandleFile(file))
-            if (auto stream = file.createInputStream())
-                reader.reset(format->createReaderFor(
-                    new juce::BufferedInputStream(stream.release(), 1 << 17, true), true));
-    if (reader == nullptr)
-        return juce::Result::fail("unreadable or unsupported audio file: " + file.getFullPathName());
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail("only mono and stereo files are supported: " + file.getFullPathName());
-    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return juce::Result::fail("unsupported audio length: " + file.getFullPathName());
-    return reader;
-}
-
-// On the job's worker: the render, then with matching the second pass over the unscaled render.
-StreamResult renderAndMatch(Job& job, int block)
+// On the job's worker: the render, then for a loudness gain the second pass over the unscaled
+// render.
+StreamResult renderAndScale(Job& job, int block, const LoudnessOptions& loudness)
 {
     auto& renderWriter = job.unscaledWriter != nullptr ? *job.unscaledWriter : *job.writer;
-    const auto result = streamThrough(*job.instance, *job.reader, renderWriter, block, job.latency,
-                                      job.written, job.inputMeter.get(), job.renderMeter.get());
+    const auto result = streamThrough(*job.instance, *job.input, renderWriter, block, job.latency, job.written,
+                                      job.inputMeter.get(), job.renderMeter.get());
     if (result != StreamResult::done || job.unscaled == nullptr)
         return result;
 
-    job.unscaledWriter.reset(); // completes its header
-    job.gain = matchGain(job.inputMeter->result(), job.renderMeter->result());
+    if (!job.unscaledWriter->close())
+        return StreamResult::writeFailed;
+    const auto rendered = job.renderMeter->result();
+    const auto bits = job.format->isInteger() ? std::optional<int>(job.format->bits) : std::nullopt;
+    job.gain = loudness.target ? targetGain(rendered, *loudness.target, loudness.ceiling, bits)
+                               : matchGain(job.inputMeter->result(), rendered);
     auto stream = job.unscaled->getFile().createInputStream();
     std::unique_ptr<juce::AudioFormatReader> unscaled(
         stream != nullptr ? juce::WavAudioFormat().createReaderFor(stream.release(), true) : nullptr);
@@ -84,9 +67,8 @@ StreamResult renderAndMatch(Job& job, int block)
         return StreamResult::writeFailed;
     const auto gain = static_cast<float>(std::pow(10.0, job.gain.decibels.value_or(0.0) / 20.0));
     // Only our own file is read here: any failure is one of writing the output.
-    return copyWithGain(*unscaled, *job.writer, gain, job.outputMeter.get(), job.copied) == StreamResult::done
-               ? StreamResult::done
-               : StreamResult::writeFailed;
+    const auto copied = copyWithGain(*unscaled, *job.writer, gain, job.outputMeter.get(), job.copied);
+    return copied == StreamResult::readFailed ? StreamResult::writeFailed : copied;
 }
 
 // A path as short as it can be said from the working folder.
@@ -100,8 +82,9 @@ class Batch
 {
 public:
     Batch(const std::vector<RenderRequest>& requestsToRender, const ProductSetup& productToUse,
-          const LoudnessOptions& loudnessOptions, std::unique_ptr<juce::AudioPluginInstance> first)
-        : requests(requestsToRender), product(productToUse), loudness(loudnessOptions),
+          const LoudnessOptions& loudnessOptions, const OutputOptions& outputOptions,
+          std::unique_ptr<juce::AudioPluginInstance> first)
+        : requests(requestsToRender), product(productToUse), loudness(loudnessOptions), output(outputOptions),
           productName(first->getName()), spare(std::move(first)), seconds(requests.size(), 0.0),
           rows(requests.size()),
           // CSV keeps stdout to itself, so it can go straight into a file.
@@ -113,17 +96,19 @@ public:
     {
         if (progress.isShown())
             for (size_t i = 0; i < requests.size(); ++i)
-                if (const auto reader = openReader(requests[i].input))
-                    seconds[i] = static_cast<double>((*reader)->lengthInSamples) / (*reader)->sampleRate;
+                if (const auto input = InputFile::open(requests[i].input))
+                    seconds[i] = (*input)->seconds();
 
         const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
         const auto workers = std::min(cores, requests.size());
         std::vector<std::unique_ptr<Job>> running;
         for (size_t next = 0; next < requests.size() || !running.empty();)
         {
-            while (running.size() < workers && next < requests.size())
+            while (running.size() < workers && next < requests.size() && !interruption::requested())
                 if (auto job = start(next++))
                     running.push_back(std::move(job));
+            if (running.empty() && interruption::requested())
+                break;
 
             // The message thread keeps serving the instances while their blocks run elsewhere.
             if (!running.empty())
@@ -140,6 +125,12 @@ public:
             if (!running.empty())
                 progress.update(secondsDone(running), secondsTotal());
         }
+        if (interruption::requested())
+        {
+            progress.clear();
+            renderTool.warn("interrupted: unfinished outputs and temporary files removed");
+            return interruption::exitCode();
+        }
         if (finishedSeconds > 0.0)
             progress.finish(finishedSeconds, secondsTotal());
 
@@ -149,7 +140,9 @@ public:
             for (auto& row : rows)
                 if (row)
                     rendered.push_back(std::move(*row));
-            printLoudnessReport(std::cout, loudness.report, rendered, loudness.match);
+            printLoudnessReport(std::cout, loudness.report, rendered,
+                                loudness.target ? GainColumn::target
+                                                : (loudness.match ? GainColumn::match : GainColumn::none));
         }
         return exitCode;
     }
@@ -167,9 +160,9 @@ private:
 
         auto& j = *job;
         j.worker = std::thread(
-            [&j, block = product.block]
+            [&j, block = product.block, &options = loudness]
             {
-                j.result = renderAndMatch(j, block);
+                j.result = renderAndScale(j, block, options);
                 j.streamed.store(true, std::memory_order_release);
             });
         return job;
@@ -179,15 +172,18 @@ private:
     juce::Result open(Job& job)
     {
         const auto& request = requests[job.index];
-        auto reader = openReader(request.input);
-        if (!reader)
-            return reader.result();
-        job.reader = std::move(*reader);
+        auto input = InputFile::open(request.input);
+        if (!input)
+            return input.result();
+        job.input = std::move(*input);
+        if (job.input->isShort())
+            renderTool.warn(job.input->shortfall());
 
+        job.format = output.format;
         job.output = request.output != juce::File()
                          ? request.output
                          : request.input.getSiblingFile(request.input.getFileNameWithoutExtension() + " - " +
-                                                        productName + ".wav");
+                                                        productName + output.format->extension);
         for (const auto& other : requests)
             if (job.output == other.input)
                 return juce::Result::fail("the output would overwrite the input: " + job.output.getFullPathName());
@@ -208,7 +204,8 @@ private:
                     return set;
         }
 
-        const auto channels = static_cast<int>(job.reader->numChannels);
+        const auto channels = job.input->channels();
+        const auto rate = job.input->sampleRate();
         const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout buses;
         buses.inputBuses.add(layout);
@@ -217,28 +214,27 @@ private:
             return juce::Result::fail(productName + " does not accept " + juce::String(channels) + "-channel audio");
 
         job.target = std::make_unique<juce::TemporaryFile>(job.output);
-        job.writer = wav_output::open(job.target->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
+        const auto seed = output.dither ? std::optional<std::uint64_t>(OutputFile::seedFor(job.output)) : std::nullopt;
+        job.writer = OutputFile::open(job.target->getFile(), *output.format, rate, channels, seed);
         if (job.writer == nullptr)
             return juce::Result::fail("cannot write " + job.output.getFullPathName());
 
-        const auto rate = job.reader->sampleRate;
-        if (loudness.report != ReportFormat::none || loudness.match)
+        if (loudness.report != ReportFormat::none || loudness.scales())
         {
             job.inputMeter = std::make_unique<LoudnessMeter>(channels, rate, product.block);
             job.renderMeter = std::make_unique<LoudnessMeter>(channels, rate, product.block);
         }
-        if (loudness.match)
+        if (loudness.scales())
         {
-            job.unscaled =
-                std::make_unique<juce::TemporaryFile>(job.output, juce::TemporaryFile::useHiddenFile);
-            job.unscaledWriter = wav_output::open(job.unscaled->getFile(), job.reader->sampleRate, static_cast<int>(job.reader->numChannels));
+            job.unscaled = std::make_unique<juce::TemporaryFile>(job.output, juce::TemporaryFile::useHiddenFile);
+            job.unscaledWriter = OutputFile::open(job.unscaled->getFile(), outputFormats[0], rate, channels, {});
             if (job.unscaledWriter == nullptr)
                 return juce::Result::fail("cannot write beside " + job.output.getFullPathName());
             if (loudness.report != ReportFormat::none)
                 job.outputMeter = std::make_unique<LoudnessMeter>(channels, rate, copyBlockFrames);
         }
 
-        job.latency = plugin_host::prepareToRender(*job.instance, job.reader->sampleRate, product.block);
+        job.latency = plugin_host::prepareToRender(*job.instance, rate, product.block);
         return juce::Result::ok();
     }
 
@@ -247,45 +243,61 @@ private:
         job.worker.join();
         job.instance->releaseResources();
         job.instance.reset();
-        job.writer.reset(); // completes the file's header
+        const bool closed = job.writer->close();
         job.unscaledWriter.reset();
         job.unscaled.reset(); // deleted, whatever happened
 
         const auto& request = requests[job.index];
+        if (job.result == StreamResult::interrupted)
+            return; // the temporary output goes with the job
         if (job.result == StreamResult::readFailed)
             return failed(job.index, "unreadable audio file: " + request.input.getFullPathName());
-        if (job.result == StreamResult::writeFailed || !job.target->overwriteTargetFileWithTemporary())
+        if (job.result == StreamResult::writeFailed || !closed || !job.target->overwriteTargetFileWithTemporary())
             return failed(job.index, "cannot write " + job.output.getFullPathName());
 
-        const auto duration = static_cast<double>(job.reader->lengthInSamples) / job.reader->sampleRate;
+        const auto duration = job.input->seconds();
         finishedSeconds += duration;
         progress.clear();
         messages << "Rendered " << duration << " s through " << productName << std::endl;
         if (request.before != juce::File())
             messages << "  before: " << request.before.getFullPathName() << std::endl;
         messages << "  after:  " << job.output.getFullPathName() << std::endl;
+        if (const auto clipped = job.writer->clipped(); clipped > 0)
+            renderTool.warn(job.output.getFullPathName() + ": " + juce::String(clipped) + " samples clipped at " +
+                            juce::String(job.format->bits) + "-bit full scale");
 
         if (job.inputMeter == nullptr)
             return;
         const auto rendered = job.renderMeter->result();
-        if (loudness.match)
-            warnAboutMatching(job, rendered);
+        if (loudness.scales())
+            warnAboutGain(job, rendered);
         if (loudness.report != ReportFormat::none)
             rows[job.index] = LoudnessRow{
-                displayName(request.input), displayName(job.output), job.inputMeter->result(),
-                job.outputMeter != nullptr ? job.outputMeter->result() : rendered, job.gain.decibels};
+                displayName(request.input), displayName(job.output),           job.inputMeter->result(),
+                job.outputMeter != nullptr ? job.outputMeter->result() : rendered, job.gain.decibels,
+                job.gain.ceilingHeld};
     }
 
-    void warnAboutMatching(const Job& job, const Loudness& rendered) const
+    void warnAboutGain(const Job& job, const Loudness& rendered) const
     {
         const auto output = job.output.getFullPathName();
+        const auto what = loudness.target ? "loudness target not applied: " : "loudness not matched: ";
         if (!job.gain.decibels)
-            return renderTool.warn(output + ": loudness not matched: " + job.gain.whyNot + "; left as rendered");
-        // The file holds floats, so nothing clips in it; a fixed-point copy of it would.
+            return renderTool.warn(output + ": " + what + job.gain.whyNot + "; left as rendered");
         const auto decibels = *job.gain.decibels;
+        if (loudness.target)
+        {
+            if (job.gain.ceilingHeld && rendered.integrated)
+                renderTool.warn(output + ": reaches " + reportNumber(*rendered.integrated + decibels) +
+                                " LUFS, not " + reportNumber(*loudness.target) + ": the true-peak ceiling of " +
+                                reportNumber(loudness.ceiling) + " dBTP held its gain at " +
+                                reportNumber(decibels, true) + " dB");
+            return;
+        }
+        // A float file holds anything, so nothing clips in it; a fixed-point copy of it would.
         if (rendered.truePeak && *rendered.truePeak + decibels > 0.0)
             renderTool.warn(output + ": matching gain " + reportNumber(decibels, true) + " dB puts its true peak at " +
-                 reportNumber(*rendered.truePeak + decibels, true) + " dBTP, above 0 dBTP");
+                            reportNumber(*rendered.truePeak + decibels, true) + " dBTP, above 0 dBTP");
     }
 
     void failed(size_t index, const juce::String& error)
@@ -297,13 +309,13 @@ private:
 
     double secondsDone(const std::vector<std::unique_ptr<Job>>& running) const
     {
-        // With matching, each file's render and its second pass count half of its length each.
-        const double passes = loudness.match ? 2.0 : 1.0;
+        // With a second pass, each file's render and that pass count half of its length each.
+        const double passes = loudness.scales() ? 2.0 : 1.0;
         double done = finishedSeconds;
         for (const auto& job : running)
             done += static_cast<double>(job->written.load(std::memory_order_relaxed) +
                                         job->copied.load(std::memory_order_relaxed)) /
-                    job->reader->sampleRate / passes;
+                    job->input->sampleRate() / passes;
         return done;
     }
 
@@ -312,6 +324,7 @@ private:
     const std::vector<RenderRequest>& requests;
     const ProductSetup& product;
     const LoudnessOptions& loudness;
+    const OutputOptions& output;
     const juce::String productName;
     std::unique_ptr<juce::AudioPluginInstance> spare;
     std::vector<double> seconds; // each input's length, for the progress report; 0 once it failed
@@ -325,7 +338,8 @@ private:
 } // namespace
 
 int renderAll(const std::vector<RenderRequest>& requests, const ProductSetup& product,
-              const LoudnessOptions& loudness, std::unique_ptr<juce::AudioPluginInstance> firstInstance)
+              const LoudnessOptions& loudness, const OutputOptions& output,
+              std::unique_ptr<juce::AudioPluginInstance> firstInstance)
 {
-    return Batch(requests, product, loudness, std::move(firstInstance)).run();
+    return Batch(requests, product, loudness, output, std::move(firstInstance)).run();
 }

@@ -1,7 +1,7 @@
 // Renders audio through one of our plug-in bundles, loaded the way a DAW loads it.
 #include "DemoSignal.h"
+#include "Interruption.h"
 #include "RenderBatch.h"
-#include "WavOutput.h"
 #include "cli/CommandLine.h"
 #include "host/PluginHost.h"
 
@@ -23,13 +23,18 @@ constexpr const char* usage = R"(usage: telleran-render [options]
                      ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3; Windows: the user's
                      Programs\Common\VST3 in Local AppData, then
                      C:\Program Files\Common Files\VST3) (default: Orvask Telleran Body)
-  --input FILE...    the WAV or AIFF files to process (mono or stereo); several may follow one
-                     --input, as a shell pattern gives them, and --input may be repeated. Each
-                     is written next to itself as "<name> - <product>.wav", several at once on
-                     a machine with several cores; without --input a built-in demo is rendered
+  --input FILE...    the files to process: WAV, AIFF, FLAC, Ogg Vorbis or MP3, mono or stereo, at
+                     any rate; several may follow one --input, as a shell pattern gives them, and
+                     --input may be repeated. Each is written next to itself as
+                     "<name> - <product>.wav" (or .flac), several at once on a machine with
+                     several cores; without --input a built-in demo is rendered
   --output FILE      the processed file, for a single input (default: next to the input, named
                      after the product; for the demo: render/demo-after.wav, with
                      render/demo-before.wav beside it)
+  --format F         the output files: wav32f (32-bit float WAV, the default), wav24, wav16,
+                     flac24 or flac16
+  --no-dither        round to 24 or 16 bits without dither (by default triangular dither of
+                     2 LSB peak to peak, the same for the same output file name every time)
   --preset P         start from a preset: one of the product's factory presets by name, e.g.
                      --preset "Warm Tape", or a .vstpreset file of the product; --set then
                      changes parameters on top of it
@@ -44,12 +49,19 @@ constexpr const char* usage = R"(usage: telleran-render [options]
   --match-loudness   scale each output by one gain so that its integrated loudness equals its
                      input's, to compare the two fairly; warns if that puts its true peak above
                      0 dBTP, and leaves the output as rendered when it or its input is silence
+  --target-loudness LUFS
+                     scale each output by one gain so that its integrated loudness reaches LUFS
+                     (e.g. -14), or as near as the true-peak ceiling allows; silence is left as
+                     rendered
+  --true-peak-ceiling DBTP
+                     the highest true peak --target-loudness may reach (default -1, at most 0)
   --rate HZ          sample rate of the demo (default 48000)
   --seconds S        length of the demo (default 8)
   --block N          block size handed to the plug-in (default 512)
 
-Each output is a 32-bit float WAV file at its input's rate, as long as the input and lined up
-with it (the product's latency is taken out). Files stream through a block at a time, so any
+Each output is at its input's rate, as long as the input and lined up with it (the product's
+latency is taken out). A file shorter than its header declares is rendered as far as it goes,
+with a warning. Interrupted (Ctrl-C), the renderer removes the outputs it had not finished. Files stream through a block at a time, so any
 length takes little memory. On a terminal, a progress line is kept on stderr. A mono file is
 measured as one channel of weight 1: a 0 dBFS sine reads -3.01 LUFS. A loudness that cannot be
 measured reads "silence", or "too short" for a file under 0.4 s.
@@ -65,6 +77,8 @@ struct Options
     bool listParameters = false;
     bool listPresets = false;
     LoudnessOptions loudness;
+    OutputOptions files;
+    bool formatGiven = false;
     double rate = 48000.0;
     double seconds = 8.0;
     bool demoShapeGiven = false; // --rate or --seconds, which only the demo takes
@@ -102,6 +116,14 @@ Expected<Options> parse(const juce::StringArray& arguments)
 {
     Options options;
     const auto here = juce::File::getCurrentWorkingDirectory();
+    juce::String formatName;
+    // A number, or NaN, which every range check below refuses.
+    const auto number = [](const juce::String& text)
+    {
+        return text.trim().containsOnly("0123456789.+-eE") && text.trim().isNotEmpty()
+                   ? text.getDoubleValue()
+                   : std::numeric_limits<double>::quiet_NaN();
+    };
     const auto parsed = cli::parse(
         arguments,
         {cli::flag("--list-parameters", [&] { options.listParameters = true; }),
@@ -109,6 +131,16 @@ Expected<Options> parse(const juce::StringArray& arguments)
          cli::flag("--report", [&] { options.loudness.report = ReportFormat::lines; }),
          cli::flag("--report=csv", [&] { options.loudness.report = ReportFormat::csv; }),
          cli::flag("--match-loudness", [&] { options.loudness.match = true; }),
+         cli::flag("--no-dither", [&] { options.files.dither = false; }),
+         cli::value("--format",
+                    [&](const juce::String& v)
+                    {
+                        options.files.format = findOutputFormat(v);
+                        options.formatGiven = true;
+                        formatName = v;
+                    }),
+         cli::value("--target-loudness", [&](const juce::String& v) { options.loudness.target = number(v); }),
+         cli::value("--true-peak-ceiling", [&](const juce::String& v) { options.loudness.ceiling = number(v); }),
          cli::value("--plugin", [&](const juce::String& v) { options.plugin = v; }),
          cli::list("--input", [&](const juce::String& v) { options.inputs.add(here.getChildFile(v)); }),
          cli::value("--output", [&](const juce::String& v) { options.output = here.getChildFile(v); }),
@@ -128,6 +160,19 @@ Expected<Options> parse(const juce::StringArray& arguments)
         return juce::Result::fail("--seconds must be above 0 and at most 600");
     if (options.block < 1 || options.block > 65536)
         return juce::Result::fail("--block must be from 1 to 65536");
+    if (options.files.format == nullptr)
+        return juce::Result::fail("--format " + formatName + ": the formats are " + outputFormatNames());
+    if (options.loudness.target && !(*options.loudness.target >= -70.0 && *options.loudness.target <= 0.0))
+        return juce::Result::fail("--target-loudness must be from -70 to 0 LUFS");
+    if (!(options.loudness.ceiling >= -30.0 && options.loudness.ceiling <= 0.0))
+        return juce::Result::fail("--true-peak-ceiling must be from -30 to 0 dBTP");
+    if (options.loudness.target && options.loudness.match)
+        return juce::Result::fail("--match-loudness and --target-loudness each set the gain: choose one");
+    if (const auto extension = options.output.getFileExtension().toLowerCase();
+        (extension == ".wav" || extension == ".flac") && extension != options.files.format->extension)
+        return juce::Result::fail("--output " + options.output.getFileName() + ": --format " +
+                                  options.files.format->name + " writes " + options.files.format->extension +
+                                  " files" + (options.formatGiven ? "" : " (--format flac24 or flac16 writes FLAC)"));
     if (options.inputs.size() > 1 && options.output != juce::File())
         return juce::Result::fail("--output names one file: with several inputs, each output is written next to "
                                   "its input");
@@ -195,14 +240,15 @@ int run(const Options& options)
         // from there like any input.
         auto after = options.output;
         if (after == juce::File())
-            after = juce::File::getCurrentWorkingDirectory().getChildFile("render/demo-after.wav");
+            after = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String("render/demo-after") +
+                                                                           options.files.format->extension);
         const auto before = after.getSiblingFile(demoBefore);
         const auto demo = makeDemoSignal(options.rate, options.seconds);
-        if (const auto written = wav_output::write(before, demo, options.rate); written.failed())
+        if (const auto written = writeWholeFile(before, demo, options.rate); written.failed())
             return renderTool.fail(written.getErrorMessage());
         requests.push_back({before, after, before});
     }
-    return renderAll(requests, product, options.loudness, std::move(instance));
+    return renderAll(requests, product, options.loudness, options.files, std::move(instance));
 }
 } // namespace
 
@@ -217,6 +263,7 @@ int main(int argc, char** argv)
     if (!options)
         return renderTool.usageError(options.error());
 
+    interruption::catchSignals();
     juce::ScopedJuceInitialiser_GUI juce;
     return run(*options);
 }
