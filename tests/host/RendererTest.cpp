@@ -4,6 +4,8 @@
 #include "cli/CommandLine.h"
 #include "support/TestSignals.h"
 #include "LoudnessMeter.h"
+#include "files/AudioCodecs.h"
+#include "files/OutputFormat.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ void writeAudio(const juce::File& file, const juce::AudioBuffer<float>& audio, d
 juce::AudioBuffer<float> readAudio(const juce::File& file, double* rate = nullptr)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    audio_codecs::registerReaders(formats);
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
         return {};
@@ -321,6 +323,14 @@ TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
          "with several inputs, each output is written next to its input",
          cli::exitUsage},
         {"unknown option", {"--loud"}, "unknown option", cli::exitUsage},
+        {"unknown format", {"--format", "mp3"}, "the formats are wav32f, wav24, wav16, flac24, flac16", cli::exitUsage},
+        {"an output named for another format",
+         {"--output", folder.getChildFile("out.flac").getFullPathName()},
+         "--format wav32f writes .wav files (--format flac24 or flac16 writes FLAC)",
+         cli::exitUsage},
+        {"a target above full scale", {"--target-loudness", "3"}, "from -70 to 0 LUFS", cli::exitUsage},
+        {"a ceiling that is not a number", {"--true-peak-ceiling", "high"}, "from -30 to 0 dBTP", cli::exitUsage},
+        {"two gains", {"--match-loudness", "--target-loudness", "-14"}, "choose one", cli::exitUsage},
     };
     for (const auto& c : cases)
     {
@@ -680,3 +690,339 @@ TEST_F(RendererTest, RefusesABadPresetWithTheReason)
         EXPECT_FALSE(folder.getChildFile("out.wav").exists());
     }
 }
+
+namespace
+{
+// A file in one of the renderer's own output formats, without dither: a FLAC input for the tests.
+void writeAs(const juce::File& file, const char* format, const juce::AudioBuffer<float>& audio, double rate)
+{
+    auto output = OutputFile::open(file, *findOutputFormat(format), rate, audio.getNumChannels(), std::nullopt);
+    ASSERT_NE(output, nullptr);
+    auto copy = audio;
+    ASSERT_TRUE(output->write(copy, 0, copy.getNumSamples()));
+    ASSERT_TRUE(output->close());
+}
+
+std::unique_ptr<juce::AudioFormatReader> readerOf(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    audio_codecs::registerReaders(formats);
+    return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(file));
+}
+
+float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max(largest, std::abs(a.getSample(c, i) - b.getSample(c, i)));
+    return largest;
+}
+
+juce::MemoryBlock withBytes(const juce::MemoryBlock& bytes, size_t from, size_t length)
+{
+    return juce::MemoryBlock(static_cast<const char*>(bytes.getData()) + from, length);
+}
+
+size_t wavDataStart(const juce::MemoryBlock& wav)
+{
+    for (size_t i = 0; i + 8 < wav.getSize(); ++i)
+        if (std::memcmp(static_cast<const char*>(wav.getData()) + i, "data", 4) == 0)
+            return i + 8;
+    return 0;
+}
+} // namespace
+
+TEST_F(RendererTest, EveryOutputFormatIsWrittenAsAskedAndReadsBack)
+{
+    const auto input = folder.getChildFile("in.wav");
+    auto audio = material(2, 22050, 4);
+    audio.applyGain(0.5f); // Body at 0.7 stays under full scale, where an integer format can follow it
+    writeAudio(input, audio, 44100.0);
+    const auto renderTo = [&](const juce::File& output, const juce::StringArray& options)
+    {
+        juce::StringArray arguments{"--plugin", bundle.getFullPathName(), "--input", input.getFullPathName(),
+                                    "--output", output.getFullPathName(), "--set", "weight=0.7"};
+        arguments.addArray(options);
+        const auto run = render(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_FALSE(run.output.contains("warning")) << run.output;
+    };
+    renderTo(folder.getChildFile("exact.wav"), {});
+    const auto exact = readAudio(folder.getChildFile("exact.wav"));
+
+    const struct
+    {
+        const char* format;
+        bool dither;
+        const char* container;
+        int bits;
+        double withinSteps; // of the format's depth, from the float render
+    } cases[] = {
+        {"wav32f", false, "WAV file", 32, 0.0},  {"wav24", false, "WAV file", 24, 0.5},
+        {"wav16", false, "WAV file", 16, 0.5},   {"flac24", false, "FLAC file", 24, 0.5},
+        {"flac16", false, "FLAC file", 16, 0.5}, {"wav16", true, "WAV file", 16, 1.5},
+        {"flac24", true, "FLAC file", 24, 1.5},
+    };
+    for (const auto& c : cases)
+    {
+        const auto format = findOutputFormat(c.format);
+        const auto output = folder.getChildFile(juce::String(c.format) + (c.dither ? "-dithered" : "") +
+                                                format->extension);
+        SCOPED_TRACE(output.getFileName());
+        renderTo(output, c.dither ? juce::StringArray{"--format", c.format}
+                                  : juce::StringArray{"--format", c.format, "--no-dither"});
+        const auto reader = readerOf(output);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->getFormatName(), c.container);
+        EXPECT_EQ(reader->bitsPerSample, static_cast<unsigned>(c.bits));
+        EXPECT_EQ(reader->sampleRate, 44100.0);
+        EXPECT_EQ(reader->lengthInSamples, 22050);
+        const auto written = readAudio(output);
+        ASSERT_EQ(written.getNumChannels(), 2);
+        EXPECT_LE(largestDifference(written, exact), c.withinSteps * std::ldexp(1.0, 1 - c.bits) * 1.0001);
+        if (c.dither)
+        {
+            const auto again = folder.getChildFile("again").getChildFile(output.getFileName());
+            renderTo(again, {"--format", c.format});
+            EXPECT_EQ(bytesOf(again), bytesOf(output)) << "the same render repeats bit for bit";
+        }
+    }
+}
+
+TEST_F(RendererTest, ReadsFlacOggAndMp3AsTheyStream)
+{
+    const auto flac = folder.getChildFile("song.flac");
+    writeAs(flac, "flac24", material(2, 30000, 5), 96000.0);
+    const auto ogg = folder.getChildFile("voice.ogg"), mp3 = folder.getChildFile("music.mp3");
+    const juce::File fixtures{TELLERAN_RENDER_FIXTURES};
+    ASSERT_TRUE(fixtures.getChildFile("tone-48k-mono.ogg").copyFileTo(ogg));
+    ASSERT_TRUE(fixtures.getChildFile("tone-44k-stereo.mp3").copyFileTo(mp3));
+
+    const auto run = render({"--plugin", bundle.getFullPathName(), "--set", "weight=0.7", "--input",
+                             flac.getFullPathName(), ogg.getFullPathName(), mp3.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.output.contains("warning")) << run.output;
+    for (const auto& input : {flac, ogg, mp3})
+    {
+        SCOPED_TRACE(input.getFileName());
+        const auto in = readerOf(input);
+        ASSERT_NE(in, nullptr);
+        double rate = 0.0;
+        const auto output = readAudio(
+            input.getSiblingFile(input.getFileNameWithoutExtension() + " - Orvask Telleran Body.wav"), &rate);
+        EXPECT_EQ(rate, in->sampleRate);
+        EXPECT_EQ(output.getNumChannels(), static_cast<int>(in->numChannels));
+        EXPECT_EQ(output.getNumSamples(), in->lengthInSamples);
+        EXPECT_TRUE(sameBits(output, renderInOnePass(bundle, {"weight=0.7"}, input, 512)))
+            << "read a block at a time, as decoded whole";
+    }
+}
+
+TEST_F(RendererTest, ADamagedInputIsRenderedAsFarAsItGoesOrRefused)
+{
+    // Each made from a clean file as files get damaged: a header that promises more than the file
+    // holds, a copy cut short, junk inside.
+    const auto clean = material(2, 2 * 48000, 6);
+    const auto cleanWav = folder.getChildFile("clean.wav");
+    writeAudio(cleanWav, clean, 48000.0); // 32-bit float: 8 bytes a frame
+    const auto wav = bytesOf(cleanWav);
+    const auto data = wavDataStart(wav);
+    ASSERT_GT(data, 0u);
+    const auto cleanFlac = folder.getChildFile("clean.flac");
+    writeAs(cleanFlac, "flac16", clean, 48000.0);
+    const auto flac = bytesOf(cleanFlac);
+    const auto mp3 = bytesOf(juce::File(TELLERAN_RENDER_FIXTURES).getChildFile("tone-44k-stereo.mp3"));
+    juce::MemoryBlock junk(3000);
+    juce::Random(9).fillBitsRandomly(junk.getData(), junk.getSize());
+
+    auto hugeHeader = withBytes(wav, 0, 384 * 1024);
+    const juce::uint32 twoGigabytes = 0x7ff00000;
+    hugeHeader.copyFrom(&twoGigabytes, static_cast<int>(data) - 4, 4);
+    auto junkInside = withBytes(mp3, 0, mp3.getSize() / 2);
+    junkInside.append(junk.getData(), junk.getSize());
+    junkInside.append(static_cast<const char*>(mp3.getData()) + mp3.getSize() / 2, mp3.getSize() - mp3.getSize() / 2);
+    juce::MemoryBlock onlyJunk;
+    for (int i = 0; i < 4; ++i)
+        onlyJunk.append(junk.getData(), junk.getSize());
+
+    const auto heldFrames = [&](size_t bytes) { return static_cast<int>((bytes - data) / 8); };
+    const struct
+    {
+        const char* why;
+        const char* name;
+        juce::MemoryBlock bytes;
+        int exitCode;
+        const char* message;
+        int fewestFrames, mostFrames; // written; none for a refused file
+    } cases[] = {
+        {"a data chunk that declares 2 GB in 384 KB", "huge-header.wav", hugeHeader, 0,
+         "the file holds 1.02 s of the 5589.67 s its header declares", heldFrames(384 * 1024),
+         heldFrames(384 * 1024)},
+        {"cut after 0.52 s of 2 s", "cut.wav", withBytes(wav, 0, data + 24960 * 8), 0,
+         "the file holds 0.52 s of the 2.00 s its header declares", 24960, 24960},
+        {"cut inside its first frame", "header-only.wav", withBytes(wav, 0, data + 4), cli::exitFailure,
+         "the file holds no audio of what its header declares", 0, 0},
+        {"FLAC cut at a third", "cut.flac", withBytes(flac, 0, flac.getSize() / 3), 0,
+         "s of the 2.00 s its header declares", 20000, 40000},
+        {"MP3 with junk inside", "junk.mp3", junkInside, 0, "Rendered", 40000, 47000},
+        {"nothing but junk", "junk-only.mp3", onlyJunk, cli::exitFailure, "unreadable", 0,
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        const auto input = folder.getChildFile(c.name);
+        input.replaceWithData(c.bytes.getData(), c.bytes.getSize());
+        const auto output = folder.getChildFile("out.wav");
+        output.deleteFile();
+        const auto run = render({"--plugin", bundle.getFullPathName(), "--input", input.getFullPathName(),
+                                 "--output", output.getFullPathName(), "--report=csv"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE(output.exists()) << "nothing is written for a file that is refused";
+            continue;
+        }
+        const auto written = readAudio(output);
+        EXPECT_GE(written.getNumSamples(), c.fewestFrames);
+        EXPECT_LE(written.getNumSamples(), c.mostFrames);
+        for (int ch = 0; ch < written.getNumChannels(); ++ch)
+            EXPECT_LE(written.getMagnitude(ch, 0, written.getNumSamples()), 2.0f) << "no blast from the damage";
+    }
+
+    // What a cut WAV holds renders as that much of the clean file does, and is measured so.
+    juce::AudioBuffer<float> held(2, 24960);
+    for (int c = 0; c < 2; ++c)
+        held.copyFrom(c, 0, clean, c, 0, 24960);
+    const auto heldWav = folder.getChildFile("held.wav");
+    writeAudio(heldWav, held, 48000.0);
+    const auto cut = folder.getChildFile("cut.wav");
+    const auto run = render({"--plugin", bundle.getFullPathName(), "--set", "weight=0.7", "--input",
+                             cut.getFullPathName(), heldWav.getFullPathName(), "--report=csv"},
+                            {}, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(sameBits(readAudio(folder.getChildFile("cut - Orvask Telleran Body.wav")),
+                         readAudio(folder.getChildFile("held - Orvask Telleran Body.wav"))));
+    const auto rows = reportRows(run.output, true, folder);
+    ASSERT_EQ(rows.size(), 3u) << run.output;
+    for (const char* column : {"in_lufs", "in_true_peak_dbtp", "out_lufs"})
+        EXPECT_EQ(rows[1][rows[0].indexOf(column)], rows[2][rows[0].indexOf(column)]) << column;
+}
+
+TEST_F(RendererTest, ATargetLoudnessIsReachedUnderItsTruePeakCeiling)
+{
+    const auto quiet = folder.getChildFile("quiet.wav"), loud = folder.getChildFile("loud.wav"),
+               silent = folder.getChildFile("silent.wav");
+    writeAudio(quiet, tone(2, 4 * 48000, 48000.0, -30.0), 48000.0);
+    // Peaks near full scale over a quiet tone: far too little loudness for a target near 0 dB.
+    auto peaky = tone(2, 4 * 48000, 48000.0, -30.0);
+    for (int i = 1000; i < peaky.getNumSamples(); i += 24000)
+        for (int c = 0; c < 2; ++c)
+            peaky.setSample(c, i, 0.9f);
+    writeAudio(loud, peaky, 48000.0);
+    juce::AudioBuffer<float> silence(2, 48000);
+    silence.clear();
+    writeAudio(silent, silence, 48000.0);
+
+    const struct
+    {
+        const char* why;
+        juce::File input;
+        const char* format;
+        double target, ceiling;
+        const char* heldBy;
+        const char* warning;
+    } cases[] = {
+        {"a quiet tone brought up to -14", quiet, "wav32f", -14.0, -1.0, "target", nullptr},
+        {"the same into 16 bits", quiet, "wav16", -14.0, -1.0, "target", nullptr},
+        {"peaks that the ceiling holds back", loud, "wav24", -8.0, -1.0, "ceiling",
+         "not -8.00: the true-peak ceiling of -1.00 dBTP held its gain"},
+        {"a ceiling at full scale, into 16 bits", loud, "flac16", -3.0, 0.0, "ceiling", "held its gain"},
+        {"silence, left as rendered", silent, "wav16", -14.0, -1.0, "n/a",
+         "loudness target not applied: the output is silence; left as rendered"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        const auto output = folder.getChildFile(juce::String("out") + findOutputFormat(c.format)->extension);
+        const auto run = render({"--plugin", bundle.getFullPathName(), "--input", c.input.getFullPathName(),
+                                 "--output", output.getFullPathName(), "--format", c.format, "--target-loudness",
+                                 juce::String(c.target), "--true-peak-ceiling", juce::String(c.ceiling),
+                                 "--report=csv"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_FALSE(run.output.contains("clipped")) << run.output;
+        if (c.warning != nullptr)
+            EXPECT_TRUE(run.output.contains(c.warning)) << run.output;
+        else
+            EXPECT_FALSE(run.output.contains("warning")) << run.output;
+        const auto rows = reportRows(run.output, true, folder);
+        ASSERT_EQ(rows.size(), 2u) << run.output;
+        EXPECT_EQ(rows[1][rows[0].indexOf("target_held_by")], c.heldBy);
+
+        const auto measured = measureFile(output);
+        if (juce::String(c.heldBy) == "target")
+        {
+            ASSERT_TRUE(measured.integrated.has_value());
+            EXPECT_NEAR(*measured.integrated, c.target, 0.05);
+            EXPECT_LE(*measured.truePeak, c.ceiling);
+        }
+        else if (juce::String(c.heldBy) == "ceiling")
+        {
+            EXPECT_NEAR(*measured.truePeak, c.ceiling, 0.05);
+            EXPECT_LT(*measured.integrated, c.target);
+        }
+        else
+            EXPECT_FALSE(measured.integrated.has_value());
+        const auto reported = rows[1][rows[0].indexOf("out_lufs")];
+        if (measured.integrated)
+            EXPECT_NEAR(reported.getDoubleValue(), *measured.integrated, 0.006) << "the file as written";
+        else
+            EXPECT_EQ(reported, "silence");
+    }
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 5) << "three inputs, two outputs, no temporary file";
+}
+
+#if !JUCE_WINDOWS
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+TEST_F(RendererTest, AnInterruptedRenderLeavesNothingHalfWritten)
+{
+    // Long enough, in small blocks and two passes, to be caught in the middle.
+    const auto input = folder.getChildFile("long.wav");
+    writeAudio(input, material(2, 120 * 48000, 8), 48000.0);
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        const std::string tool = renderer.getFullPathName().toStdString(), plugin = bundle.getFullPathName().toStdString(),
+                          in = input.getFullPathName().toStdString();
+        std::vector<std::string> arguments{tool, "--plugin", plugin, "--input", in, "--format", "flac24",
+                                           "--target-loudness", "-14", "--block", "16"};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+        // Once its output has been started, the user presses Ctrl-C (or the system stops it).
+        const auto started = juce::Time::getMillisecondCounter();
+        while (folder.getNumberOfChildFiles(juce::File::findFiles, "*.flac") < 2 &&
+               juce::Time::getMillisecondCounter() - started < 30000)
+            juce::Thread::sleep(5);
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "it cleans up and exits rather than dying of the signal";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1)
+            << "neither the output nor its hidden temporary files are left";
+    }
+}
+#endif
