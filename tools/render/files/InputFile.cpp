@@ -11,19 +11,59 @@ bool isUncompressed(const juce::AudioFormatReader& reader)
     return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
 }
 
+// libFLAC reads the file through the framework's stream, which opens any path on any system.
+struct FlacSource
+{
+    static FLAC__StreamDecoderReadStatus read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    {
+        auto& in = *static_cast<juce::InputStream*>(data);
+        const auto got = in.read(buffer, static_cast<int>(*bytes));
+        *bytes = static_cast<size_t>(std::max(0, got));
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    }
+    static FLAC__StreamDecoderSeekStatus seek(const FLAC__StreamDecoder*, FLAC__uint64 to, void* data)
+    {
+        return static_cast<juce::InputStream*>(data)->setPosition(static_cast<juce::int64>(to))
+                   ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                   : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    }
+    static FLAC__StreamDecoderTellStatus tell(const FLAC__StreamDecoder*, FLAC__uint64* at, void* data)
+    {
+        *at = static_cast<FLAC__uint64>(static_cast<juce::InputStream*>(data)->getPosition());
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+    static FLAC__StreamDecoderLengthStatus length(const FLAC__StreamDecoder*, FLAC__uint64* bytes, void* data)
+    {
+        *bytes = static_cast<FLAC__uint64>(static_cast<juce::InputStream*>(data)->getTotalLength());
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+    static FLAC__bool eof(const FLAC__StreamDecoder*, void* data)
+    {
+        return static_cast<juce::InputStream*>(data)->isExhausted();
+    }
+    static FLAC__StreamDecoderWriteStatus write(const FLAC__StreamDecoder*, const FLAC__Frame*,
+                                                const FLAC__int32* const[], void*)
+    {
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+    static void error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+};
+
 // Frames a FLAC file can decode, by seeking: libFLAC fails a seek to a frame the file does not
 // hold, where the framework's reader would give silence.
 juce::int64 flacFramesHeld(const juce::File& file, juce::int64 declared)
 {
+    juce::FileInputStream in(file);
     auto* decoder = FLAC__stream_decoder_new();
-    if (decoder == nullptr)
+    if (decoder == nullptr || !in.openedOk())
+    {
+        FLAC__stream_decoder_delete(decoder);
         return declared;
-    const auto ignoreFrame = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
-    { return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; };
-    const auto ignoreError = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    }
     juce::int64 held = declared;
-    if (FLAC__stream_decoder_init_file(decoder, file.getFullPathName().toRawUTF8(), ignoreFrame, nullptr,
-                                       ignoreError, nullptr) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    if (FLAC__stream_decoder_init_stream(decoder, FlacSource::read, FlacSource::seek, FlacSource::tell,
+                                         FlacSource::length, FlacSource::eof, FlacSource::write, nullptr,
+                                         FlacSource::error, &in) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
     {
         const auto reaches = [decoder](juce::int64 frame)
         {
