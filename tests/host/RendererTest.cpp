@@ -325,8 +325,12 @@ TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
         {"unknown option", {"--loud"}, "unknown option", cli::exitUsage},
         {"unknown format", {"--format", "mp3"}, "the formats are wav32f, wav24, wav16, flac24, flac16", cli::exitUsage},
         {"an output named for another format",
-         {"--output", folder.getChildFile("out.flac").getFullPathName()},
-         "--format wav32f writes .wav files (--format flac24 or flac16 writes FLAC)",
+         {"--format", "wav16", "--output", folder.getChildFile("out.flac").getFullPathName()},
+         "--output out.flac: --format wav16 writes .wav files",
+         cli::exitUsage},
+        {"an output in a format the renderer does not write",
+         {"--output", folder.getChildFile("out.mp3").getFullPathName()},
+         "--output out.mp3: the renderer writes WAV or FLAC files, not MP3",
          cli::exitUsage},
         {"a target above full scale", {"--target-loudness", "3"}, "from -70 to 0 LUFS", cli::exitUsage},
         {"a ceiling that is not a number", {"--true-peak-ceiling", "high"}, "from -30 to 0 dBTP", cli::exitUsage},
@@ -788,6 +792,12 @@ TEST_F(RendererTest, EveryOutputFormatIsWrittenAsAskedAndReadsBack)
             EXPECT_EQ(bytesOf(again), bytesOf(output)) << "the same render repeats bit for bit";
         }
     }
+
+    renderTo(folder.getChildFile("named.flac"), {});
+    const auto named = readerOf(folder.getChildFile("named.flac"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->getFormatName(), "FLAC file") << "an output's extension picks its format";
+    EXPECT_EQ(named->bitsPerSample, 24u);
 }
 
 TEST_F(RendererTest, ReadsFlacOggAndMp3AsTheyStream)
@@ -985,6 +995,48 @@ TEST_F(RendererTest, ATargetLoudnessIsReachedUnderItsTruePeakCeiling)
 }
 
 #if !JUCE_WINDOWS
+TEST_F(RendererTest, AWriteThatFailsIsReportedAndLeavesNothingHalfWritten)
+{
+    // A limit on a file's size, as a full disk would stop it, under a shell's ulimit (in blocks of
+    // 512 bytes here); the renderer hears of it as failed writes.
+    const auto input = folder.getChildFile("in.wav");
+    writeAudio(input, material(2, 48000, 9), 48000.0);
+    const auto limited = [&](const juce::StringArray& arguments)
+    {
+        juce::StringArray command{"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 100; exec \"$0\" \"$@\"",
+                                  renderer.getFullPathName()};
+        command.addArray(arguments);
+        juce::ChildProcess process;
+        EXPECT_TRUE(process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = hosted::outputOf(process);
+        return output + "\nexit " + juce::String(process.getExitCode());
+    };
+    const auto b = bundle.getFullPathName();
+    const struct
+    {
+        const char* why;
+        juce::StringArray arguments;
+        juce::String failedFile;
+    } cases[] = {
+        {"a render", {"--plugin", b, "--input", input.getFullPathName()}, "in - Orvask Telleran Body.wav"},
+        {"a 16-bit FLAC render", {"--plugin", b, "--input", input.getFullPathName(), "--format", "flac16"},
+         "in - Orvask Telleran Body.flac"},
+        {"the first pass of matching", {"--plugin", b, "--input", input.getFullPathName(), "--match-loudness"},
+         "in - Orvask Telleran Body.wav"},
+        {"the demo's unprocessed file", {"--plugin", b, "--output", folder.getChildFile("after.wav").getFullPathName()},
+         "demo-before.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        const auto output = limited(c.arguments);
+        EXPECT_TRUE(output.contains("cannot write " + folder.getChildFile(c.failedFile).getFullPathName() + ": "))
+            << output;
+        EXPECT_TRUE(output.endsWith("exit 1")) << output;
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "no output and no temporary file";
+    }
+}
+
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -20,6 +20,10 @@ void catchSignals()
 {
     std::signal(SIGINT, note);
     std::signal(SIGTERM, note);
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails, and is reported, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool requested()

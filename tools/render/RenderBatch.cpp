@@ -244,6 +244,8 @@ private:
         job.instance->releaseResources();
         job.instance.reset();
         const bool closed = job.writer->close();
+        const auto whyNot = job.unscaledWriter != nullptr && job.unscaledWriter->failed() ? job.unscaledWriter->problem()
+                                                                                          : job.writer->problem();
         job.unscaledWriter.reset();
         job.unscaled.reset(); // deleted, whatever happened
 
@@ -252,8 +254,10 @@ private:
             return; // the temporary output goes with the job
         if (job.result == StreamResult::readFailed)
             return failed(job.index, "unreadable audio file: " + request.input.getFullPathName());
-        if (job.result == StreamResult::writeFailed || !closed || !job.target->overwriteTargetFileWithTemporary())
-            return failed(job.index, "cannot write " + job.output.getFullPathName());
+        if (job.result == StreamResult::writeFailed || !closed)
+            return failed(job.index, "cannot write " + job.output.getFullPathName() + ": " + whyNot);
+        if (!job.target->overwriteTargetFileWithTemporary())
+            return failed(job.index, "cannot put " + job.output.getFullPathName() + " in place");
 
         const auto duration = job.input->seconds();
         finishedSeconds += duration;

@@ -32,7 +32,7 @@ constexpr const char* usage = R"(usage: telleran-render [options]
                      after the product; for the demo: render/demo-after.wav, with
                      render/demo-before.wav beside it)
   --format F         the output files: wav32f (32-bit float WAV, the default), wav24, wav16,
-                     flac24 or flac16
+                     flac24 or flac16; an --output named .flac is flac24 unless --format says
   --no-dither        round to 24 or 16 bits without dither (by default triangular dither of
                      2 LSB peak to peak, the same for the same output file name every time)
   --preset P         start from a preset: one of the product's factory presets by name, e.g.
@@ -168,14 +168,26 @@ Expected<Options> parse(const juce::StringArray& arguments)
         return juce::Result::fail("--true-peak-ceiling must be from -30 to 0 dBTP");
     if (options.loudness.target && options.loudness.match)
         return juce::Result::fail("--match-loudness and --target-loudness each set the gain: choose one");
-    if (const auto extension = options.output.getFileExtension().toLowerCase();
-        (extension == ".wav" || extension == ".flac") && extension != options.files.format->extension)
-        return juce::Result::fail("--output " + options.output.getFileName() + ": --format " +
-                                  options.files.format->name + " writes " + options.files.format->extension +
-                                  " files" + (options.formatGiven ? "" : " (--format flac24 or flac16 writes FLAC)"));
     if (options.inputs.size() > 1 && options.output != juce::File())
         return juce::Result::fail("--output names one file: with several inputs, each output is written next to "
                                   "its input");
+    // An output's own extension says its format; one it contradicts, or one we do not write, is refused.
+    if (const auto extension = options.output.getFileExtension().toLowerCase(); extension.isNotEmpty())
+    {
+        const auto* named = extension == ".flac" ? findOutputFormat("flac24")
+                                                 : (extension == ".wav" ? findOutputFormat("wav32f") : nullptr);
+        const juce::StringArray unwritten{".mp3", ".ogg", ".oga", ".aif", ".aiff", ".m4a", ".opus"};
+        if (named == nullptr && unwritten.contains(extension))
+            return juce::Result::fail("--output " + options.output.getFileName() +
+                                      ": the renderer writes WAV or FLAC files, not " +
+                                      extension.substring(1).toUpperCase());
+        if (named != nullptr && !options.formatGiven)
+            options.files.format = named;
+        if (named != nullptr && extension != options.files.format->extension)
+            return juce::Result::fail("--output " + options.output.getFileName() + ": --format " +
+                                      options.files.format->name + " writes " + options.files.format->extension +
+                                      " files");
+    }
     const bool overwritesInput = options.inputs.isEmpty() ? options.output.getFileName() == demoBefore
                                                           : options.inputs.contains(options.output);
     if (options.output != juce::File() && overwritesInput)

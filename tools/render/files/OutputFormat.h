@@ -49,19 +49,23 @@ public:
     bool close();
 
     juce::int64 clipped() const { return clippedSamples; }
+    bool failed() const { return firstProblem->isNotEmpty(); }
+    // Why a write or close failed, in the system's words.
+    juce::String problem() const { return firstProblem->isNotEmpty() ? *firstProblem : "the write failed"; }
 
     // The seed that makes a file's dither: from its name, so the same render repeats exactly.
     static std::uint64_t seedFor(const juce::File& file);
 
 private:
-    OutputFile(std::unique_ptr<juce::AudioFormatWriter>, const OutputFormat&, int channels,
-               std::optional<std::uint64_t> ditherSeed);
+    class CheckedStream;
+    OutputFile(const OutputFormat&, int channels, std::optional<std::uint64_t> ditherSeed);
 
     std::unique_ptr<juce::AudioFormatWriter> writer;
     const OutputFormat format;
     std::vector<TpdfDither> dither; // one per channel; none without dither
     std::vector<std::vector<int>> integers;
     juce::int64 clippedSamples = 0;
+    std::shared_ptr<juce::String> firstProblem; // shared with the stream, which the writer deletes
 };
 
 // Writes `audio` to `file` whole as 32-bit float WAV, or says that it cannot.
