@@ -1,10 +1,15 @@
 #pragma once
 
-#include <ebur128.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace meter
+{
+class LoudnessEngine;
+}
 
 // What the meter found in one signal.
 struct Loudness
@@ -19,9 +24,9 @@ struct Loudness
 };
 
 // Integrated loudness, loudness range, sample and true peak of a mono or stereo signal (ITU-R
-// BS.1770, EBU R128), by libebur128, fed block by block. A mono signal is one channel of weight
-// 1, libebur128's default for a first channel: a 0 dBFS sine reads -3.01 LUFS, not the 0 LUFS
-// a dual-mono stereo file of it would.
+// BS.1770, EBU R128), as libebur128 measures them, fed block by block. A mono signal is one
+// channel of weight 1, libebur128's default for a first channel: a 0 dBFS sine reads -3.01 LUFS,
+// not the 0 LUFS a dual-mono stereo file of it would.
 class LoudnessMeter
 {
 public:
@@ -31,16 +36,15 @@ public:
     LoudnessMeter(const LoudnessMeter&) = delete;
     LoudnessMeter& operator=(const LoudnessMeter&) = delete;
 
-    // Frames [start, start + length) of every channel of `audio`, interleaved in a buffer made
-    // once; longer runs than `maxFrames` are taken in parts.
+    // Frames [start, start + length) of every channel of `audio`; runs longer than `maxFrames` are
+    // taken in parts.
     void add(const juce::AudioBuffer<float>& audio, int start, int length);
 
     Loudness result() const;
 
 private:
-    ebur128_state* state;
-    const int channels;
+    std::unique_ptr<meter::LoudnessEngine> engine;
     const double sampleRate;
-    std::vector<float> interleaved; // libebur128 takes interleaved frames
+    std::vector<const float*> channels; // where add()'s frames start, per channel
     juce::int64 frames = 0;
 };
