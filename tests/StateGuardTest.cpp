@@ -1,5 +1,5 @@
 // Which saved-state texts may reach the framework's XML reader.
-#include "processor/StateGuard.h"
+#include "presets/StateGuard.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "processor/EditorFactory.h"
 #include "processor/ParameterLayout.h"
-#include "processor/StateGuard.h"
+#include "presets/StateGuard.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "cli/Expected.h"
+#include "common/Expected.h"
 
 #include <juce_core/juce_core.h>
 

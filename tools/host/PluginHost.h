@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Expected.h"
+#include "common/Expected.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 // through the processor so every meter and scene shows what a user would see. No host and no
 // display are needed. See --help.
 #include "cli/CommandLine.h"
-#include "cli/Expected.h"
+#include "common/Expected.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
 #include "processor/SectionTable.h"

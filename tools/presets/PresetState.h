@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Expected.h"
+#include "common/Expected.h"
 #include "processor/FactoryPresets.h"
 
 #include <juce_core/juce_core.h>

@@ -2,7 +2,7 @@
 // preset, and the LV2 bundle's preset descriptions with the lines its manifest lists them by.
 #include "Lv2PresetTurtle.h"
 #include "PresetState.h"
-#include "VstPresetFile.h"
+#include "presets/VstPresetFile.h"
 #include "cli/CommandLine.h"
 
 #include <juce_events/juce_events.h>

@@ -3,7 +3,7 @@
 #include "host/PluginHost.h"
 #include "presets/PresetSettings.h"
 #include "presets/VstPresetFile.h"
-#include "processor/StateGuard.h"
+#include "presets/StateGuard.h"
 
 #include <iostream>
 
