@@ -28,7 +28,7 @@ foreach(product IN LISTS TELLERAN_PRODUCTS)
     set(stamp ${TELLERAN_PRESETS_DIR}/${target}.stamp)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${presets_runner} $<TARGET_FILE:telleran-presets> --variant ${variant} --product "${name}"
-            --codes Vqtn ${code} --lv2-uri "${TELLERAN_LV2_URI_BASE}-${slug}" --out "${presets_out}"
+            --codes ${TELLERAN_MANUFACTURER_CODE} ${code} --lv2-uri "${TELLERAN_LV2_URI_BASE}-${slug}" --out "${presets_out}"
         ${copy_to_user}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS telleran-presets

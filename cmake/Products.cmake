@@ -16,6 +16,7 @@ set(TELLERAN_PRODUCTS
     "TelleranMaster,-1,Kqzm,Orvask Telleran Zephane Master,zephane-master,lv2:DynamicsPlugin")
 
 set(TELLERAN_LV2_URI_BASE "https://orvask.example/lv2/telleran")
+set(TELLERAN_MANUFACTURER_CODE Vqtn)
 
 # Where a product's built bundle of one format (VST3, LV2) is: JUCE keeps the path as a generator
 # expression of the format's target, evaluated here in that target's context so it serves
@@ -38,7 +39,7 @@ function(telleran_add_product target variant code name slug lv2class)
         PRODUCT_NAME "${name}"
         COMPANY_NAME "${TELLERAN_COMPANY}"
         VERSION "${TELLERAN_VERSION}"
-        PLUGIN_MANUFACTURER_CODE Vqtn
+        PLUGIN_MANUFACTURER_CODE ${TELLERAN_MANUFACTURER_CODE}
         PLUGIN_CODE ${code}
         FORMATS ${TELLERAN_FORMATS}
         VST3_CATEGORIES Fx
@@ -106,6 +107,10 @@ struct ProductRow
 
 inline constexpr ProductRow productTable[] = {
 ${product_rows}};
+
+// The maker, the same for every product: its code, and its name (which hosts file presets under).
+inline constexpr const char* manufacturerCode = \"@TELLERAN_MANUFACTURER_CODE@\";
+inline constexpr const char* companyName = \"@TELLERAN_COMPANY@\";
 " @ONLY)
 
 # Every product's built bundles and LV2 URI, in the table's order, for the programs that load them

@@ -20,6 +20,9 @@ void ZephaneEditor::Dial::toggleSection()
 
 void ZephaneEditor::Dial::mouseDown(const juce::MouseEvent& e)
 {
+    // A right-click is the window's menu (the window hears of it as a listener), nothing of the dial's.
+    if (e.mods.isPopupMenu())
+        return;
     pressed = e.mods.isLeftButtonDown();
     if (pressed)
     {
@@ -33,6 +36,8 @@ void ZephaneEditor::Dial::mouseDown(const juce::MouseEvent& e)
 
 void ZephaneEditor::Dial::mouseDrag(const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+        return;
     if (enableParameter == nullptr)
     {
         juce::Slider::mouseDrag(e);
@@ -53,6 +58,8 @@ void ZephaneEditor::Dial::mouseDrag(const juce::MouseEvent& e)
 
 void ZephaneEditor::Dial::mouseUp(const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu() && !pressed && !dragging)
+        return;
     if (enableParameter == nullptr || dragging)
         juce::Slider::mouseUp(e);
     else if (pressed)
@@ -63,6 +70,36 @@ void ZephaneEditor::Dial::mouseUp(const juce::MouseEvent& e)
     }
     pressed = false;
     dragging = false;
+}
+
+void ZephaneEditor::Fader::mouseDown(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::Slider::mouseDown(e);
+}
+
+void ZephaneEditor::Fader::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::Slider::mouseDrag(e);
+}
+
+void ZephaneEditor::Fader::mouseUp(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::Slider::mouseUp(e);
+}
+
+void ZephaneEditor::LimiterSwitch::mouseDown(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::ToggleButton::mouseDown(e);
+}
+
+void ZephaneEditor::LimiterSwitch::mouseUp(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::ToggleButton::mouseUp(e);
 }
 
 bool ZephaneEditor::Dial::keyPressed(const juce::KeyPress& key)

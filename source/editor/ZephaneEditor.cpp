@@ -3,6 +3,8 @@
 #include "editor/Animation.h"
 #include "editor/ArtworkLibrary.h"
 #include "editor/ImagePreparation.h"
+#include "editor/SettingsMenu.h"
+#include "editor/session/WindowSession.h"
 #include "processor/PyrelleFinish.h"
 #include "processor/SectionTable.h"
 
@@ -14,6 +16,11 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
       lastTickMs(juce::Time::getMillisecondCounterHiRes()), artworkLibrary(ArtworkLibrary::shared())
 {
     repaintsThisTick.reserve(32);
+    auto& kept = processor.getWindowSession();
+    if (kept == nullptr)
+        kept = std::make_shared<WindowSession>(processor, parameters.state.getType(), variant);
+    session = std::static_pointer_cast<WindowSession>(kept);
+    settingsMenu = std::make_unique<SettingsMenu>(*session, *this);
     auto pictures = artworkLibrary->take(variant);
     spriteSheet = pictures.spriteSheet;
 
@@ -66,6 +73,26 @@ ZephaneEditor::~ZephaneEditor()
     for (auto& fader : faders)
         fader.setLookAndFeel(nullptr);
     artworkLibrary->windowClosed();
+}
+
+void ZephaneEditor::mouseDown(const juce::MouseEvent& e)
+{
+    wake();
+    if (e.mods.isPopupMenu() && e.eventTime.toMilliseconds() != lastMenuClickTime)
+    {
+        lastMenuClickTime = static_cast<double>(e.eventTime.toMilliseconds());
+        showSettingsMenu();
+    }
+}
+
+bool ZephaneEditor::keyPressed(const juce::KeyPress& key)
+{
+    return settingsMenu->keyPressed(key);
+}
+
+void ZephaneEditor::showSettingsMenu()
+{
+    settingsMenu->show();
 }
 
 void ZephaneEditor::prepareSectionArtwork(const ArtworkLibrary::Pictures& pictures)

@@ -20,6 +20,8 @@
 #include <vector>
 
 class PyrelleFinish;
+class SettingsMenu;
+class WindowSession;
 
 // The plug-in window: the wide panel of the full chain or the tall panel of a single-section
 // product, resizable with a fixed aspect ratio. Every position is authored in design units and
@@ -90,6 +92,11 @@ public:
     class Fader final : public juce::Slider
     {
     public:
+        // A right-click opens the window's menu and never moves the fader.
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseDrag(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
+
         float shownValue = 0.0f;
     };
 
@@ -98,6 +105,9 @@ public:
     public:
         void clicked() override;
         void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+        // A right-click opens the window's menu and never switches the limiter.
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
 
         float onLevel = 0.0f;
         float pressLevel = 0.0f;
@@ -123,8 +133,11 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
-    // Any touch of the mouse on the window or its controls wakes a resting timer.
-    void mouseDown(const juce::MouseEvent&) override { wake(); }
+    // Any touch of the mouse on the window or its controls wakes a resting timer; a right-click
+    // anywhere on it opens its menu.
+    void mouseDown(const juce::MouseEvent& e) override;
+    // Undo and redo; any other key goes on to the host.
+    bool keyPressed(const juce::KeyPress& key) override;
     void mouseDrag(const juce::MouseEvent&) override { wake(); }
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { wake(); }
     // A host's content scale (and a move to another display) prepares the pictures again at the
@@ -137,6 +150,10 @@ public:
 
     // Replaces the clock, the showing test and the repaint observer; restarts the tick clock.
     void setTickEnvironment(TickEnvironment environment);
+
+    // The right-click menu, opened at the mouse.
+    void showSettingsMenu();
+    SettingsMenu& getSettingsMenu() { return *settingsMenu; }
 
     // A section's scene and what the last tick handed the scenes, for tools that look at a scene
     // on its own.
@@ -264,6 +281,10 @@ private:
     std::vector<juce::Rectangle<int>> repaintsThisTick;
     // Where the pictures came from; kept so that the next window finds them still prepared.
     std::shared_ptr<ArtworkLibrary> artworkLibrary;
+    // The instance's undo history and compared settings, which outlive this window, and the menu.
+    std::shared_ptr<WindowSession> session;
+    std::unique_ptr<SettingsMenu> settingsMenu;
+    double lastMenuClickTime = 0.0; // one press reaches the window twice (as itself, as a listener)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZephaneEditor)
 };

@@ -54,6 +54,7 @@ public:
     AnalysisFeed& getAnalysisFeed() noexcept { return analysis; }
     const SignalChain& getChain() const noexcept { return chain; }
     const DisplayAnalysis& getDisplayAnalysis() const noexcept { return displayAnalysis; }
+    std::shared_ptr<void>& getWindowSession() noexcept { return windowSession; }
 
 private:
     ChainControls readControls() const noexcept;
@@ -75,6 +76,9 @@ private:
     HostBypass hostBypass;
     // The window's pictures, prepared in the background once a host runs this instance.
     std::shared_ptr<void> editorArtwork;
+    // What the window keeps while the instance lives (its undo history, the settings it compares),
+    // made by the window layer when a window first opens; never part of the saved state.
+    std::shared_ptr<void> windowSession;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PyrelleFinish)
 };

@@ -103,8 +103,9 @@ TEST_F(Controls, FourPixelsMakeADragThatCountsFromThePressPoint)
     }
 }
 
-TEST_F(Controls, RightButtonDoesNothingOnASectionDialButDragsAGainDial)
+TEST_F(Controls, RightButtonMovesNeitherASectionDialNorAGainDial)
 {
+    // The right button is the window's menu (see SettingsMenuTest).
     gesture(dial, centre, {{60.0f, 20.0f}}, Mods::rightButtonModifier);
     EXPECT_TRUE(enabled());
     EXPECT_FLOAT_EQ(amount(), 0.4f);
@@ -112,7 +113,7 @@ TEST_F(Controls, RightButtonDoesNothingOnASectionDialButDragsAGainDial)
     auto& input = t.dial(0);
     const float before = t.parameter("in").getValue();
     gesture(input, {30.0f, 40.0f}, {{30.0f, 15.0f}}, Mods::rightButtonModifier);
-    EXPECT_GT(t.parameter("in").getValue(), before);
+    EXPECT_EQ(t.parameter("in").getValue(), before);
 }
 
 TEST_F(Controls, SpaceSwitchesOnlyWithoutModifiers)
