@@ -3,6 +3,8 @@
 // window. Also built under ThreadSanitizer (scripts/sanitizer-tests.sh), where any data race fails.
 #include "support/ProcessorHarness.h"
 
+#include "editor/session/WindowSession.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -179,6 +181,16 @@ TEST_P(ProcessorThreads, AudioThreadRunsCleanWhileTheHostAndTheWindowWork)
         if (editor == nullptr)
             ++missingEditors;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(40);
+
+        // The window's menu at work (among the values the audio thread may read): the compared
+        // setting switched, undone and redone, the setting pasted over itself.
+        if (auto session = std::static_pointer_cast<WindowSession>(processor->getWindowSession()))
+        {
+            session->compare();
+            session->undo();
+            session->redo();
+            session->pasteSettings(session->settingsText());
+        }
         processor->editorBeingDeleted(editor.get()); // as the host's wrapper does
         editor.reset();
 
