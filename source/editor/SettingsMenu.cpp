@@ -36,8 +36,9 @@ public:
 
     void getIdealSize(int& width, int& height) override
     {
-        const auto widest = std::max(arialFont(itemFontHeight, false).getStringWidthFloat(name),
-                                     arialFont(descriptionFontHeight, false).getStringWidthFloat(description));
+        const auto widest =
+            std::max(arialFont(itemFontHeight, false).getStringWidthFloat(name),
+                     arialFont(descriptionFontHeight, false).getStringWidthFloat(description));
         width = juce::jlimit(180, 560, juce::roundToInt(widest) + 48);
         height = 38;
     }
@@ -72,7 +73,8 @@ SettingsMenu::SettingsMenu(WindowSession& windowSession, juce::Component& owner)
 {
     tell = [this](const juce::String& title, const juce::String& message)
     {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, "OK", &window);
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, "OK",
+                                               &window);
     };
     present = [](juce::PopupMenu menu)
     { menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition().withMinimumWidth(200)); };
@@ -108,8 +110,8 @@ juce::PopupMenu SettingsMenu::build()
     {
         const auto& preset = session.factoryPreset(i);
         juce::PopupMenu::Item item(preset.name);
-        item.customComponent = new PresetItem(shownName(preset.name), preset.description,
-                                              current == preset.name && !changed);
+        item.customComponent =
+            new PresetItem(shownName(preset.name), preset.description, current == preset.name && !changed);
         item.action = later([i](SettingsMenu& m) { m.session.loadFactoryPreset(i); });
         factory.addItem(std::move(item));
     }
@@ -125,23 +127,26 @@ juce::PopupMenu SettingsMenu::build()
             continue;
         }
         user.addItem(shownName(entry.name), true, entry.name == current && !changed,
-                     later([file = entry.file](SettingsMenu& m)
-                           {
-                               if (const auto loaded = m.session.loadUserPreset(file); loaded.failed())
-                                   m.tell("The preset was not loaded", loaded.getErrorMessage());
-                           }));
+                     later(
+                         [file = entry.file](SettingsMenu& m)
+                         {
+                             if (const auto loaded = m.session.loadUserPreset(file); loaded.failed())
+                                 m.tell("The preset was not loaded", loaded.getErrorMessage());
+                         }));
     }
     if (entries.empty())
         user.addItem("No presets of your own yet", false, false, [] {});
     user.addSeparator();
-    user.addItem(juce::String::fromUTF8("Save as\xe2\x80\xa6"), later([current](SettingsMenu& m) { m.askForName(current); }));
+    user.addItem(juce::String::fromUTF8("Save as\xe2\x80\xa6"),
+                 later([current](SettingsMenu& m) { m.askForName(current); }));
     menu.addSubMenu("User presets", user);
 
     menu.addSeparator();
     const auto& history = session.history();
     juce::PopupMenu::Item undo(history.canUndo() ? "Undo " + history.undoName() : juce::String("Undo"));
     undo.setEnabled(history.canUndo()).setAction(later([](SettingsMenu& m) { m.session.undo(); }));
-    undo.shortcutKeyDescription = juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
+    undo.shortcutKeyDescription =
+        juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
     menu.addItem(std::move(undo));
     juce::PopupMenu::Item redo(history.canRedo() ? "Redo " + history.redoName() : juce::String("Redo"));
     redo.setEnabled(history.canRedo()).setAction(later([](SettingsMenu& m) { m.session.redo(); }));
@@ -159,8 +164,9 @@ juce::PopupMenu SettingsMenu::build()
     menu.addItem("Copy B to A", later([](SettingsMenu& m) { m.session.copyBToA(); }));
 
     menu.addSeparator();
-    menu.addItem("Copy settings",
-                 later([](SettingsMenu& m) { juce::SystemClipboard::copyTextToClipboard(m.session.settingsText()); }));
+    menu.addItem(
+        "Copy settings",
+        later([](SettingsMenu& m) { juce::SystemClipboard::copyTextToClipboard(m.session.settingsText()); }));
     menu.addItem("Paste settings", later([](SettingsMenu& m) { m.paste(); }));
     menu.addItem("Reset to default", later([](SettingsMenu& m) { m.session.resetToDefault(); }));
     return menu;
@@ -174,8 +180,8 @@ void SettingsMenu::show()
 bool SettingsMenu::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (!mods.isCommandDown() || mods.isAltDown() || juce::CharacterFunctions::toLowerCase(
-                                                          static_cast<juce::juce_wchar>(key.getKeyCode())) != 'z')
+    if (!mods.isCommandDown() || mods.isAltDown() ||
+        juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(key.getKeyCode())) != 'z')
         return false;
     if (mods.isShiftDown())
         session.redo();
@@ -186,35 +192,38 @@ bool SettingsMenu::keyPressed(const juce::KeyPress& key)
 
 void SettingsMenu::askForName(const juce::String& suggestion)
 {
-    nameDialog = std::make_unique<juce::AlertWindow>("Save preset", "A name for this setting of " +
-                                                                        session.userFolder().getFileName() + ":",
-                                                     juce::MessageBoxIconType::NoIcon, &window);
+    nameDialog = std::make_unique<juce::AlertWindow>(
+        "Save preset", "A name for this setting of " + session.userFolder().getFileName() + ":",
+        juce::MessageBoxIconType::NoIcon, &window);
     nameDialog->addTextEditor("name", suggestion);
     nameDialog->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     nameDialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     const juce::WeakReference<SettingsMenu> self(this);
-    nameDialog->enterModalState(true, juce::ModalCallbackFunction::create(
-                                          [self](int button)
-                                          {
-                                              if (self == nullptr || self->nameDialog == nullptr)
-                                                  return;
-                                              const auto name = self->nameDialog->getTextEditorContents("name");
-                                              self->nameDialog.reset();
-                                              if (button == 1)
-                                                  self->save(name, false);
-                                          }),
+    nameDialog->enterModalState(true,
+                                juce::ModalCallbackFunction::create(
+                                    [self](int button)
+                                    {
+                                        if (self == nullptr || self->nameDialog == nullptr)
+                                            return;
+                                        const auto name = self->nameDialog->getTextEditorContents("name");
+                                        self->nameDialog.reset();
+                                        if (button == 1)
+                                            self->save(name, false);
+                                    }),
                                 false);
 }
 
 void SettingsMenu::save(const juce::String& name, bool replace)
 {
     if (const auto checked = user_presets::checkName(name); checked.failed())
-        return tell("The preset was not saved", "\"" + name + "\" cannot be a preset's name: " + checked.getErrorMessage() + ".");
+        return tell("The preset was not saved",
+                    "\"" + name + "\" cannot be a preset's name: " + checked.getErrorMessage() + ".");
     if (!replace && session.userPresetFile(name).existsAsFile())
     {
         const juce::WeakReference<SettingsMenu> self(this);
         juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, "Replace the preset?",
-                                           "There is a preset called \"" + name.trim() + "\" already. Replace it?",
+                                           "There is a preset called \"" + name.trim() +
+                                               "\" already. Replace it?",
                                            "Replace", "Cancel", &window,
                                            juce::ModalCallbackFunction::create(
                                                [self, name](int button)
@@ -230,6 +239,7 @@ void SettingsMenu::save(const juce::String& name, bool replace)
 
 void SettingsMenu::paste()
 {
-    if (const auto pasted = session.pasteSettings(juce::SystemClipboard::getTextFromClipboard()); pasted.failed())
+    if (const auto pasted = session.pasteSettings(juce::SystemClipboard::getTextFromClipboard());
+        pasted.failed())
         tell("Nothing was pasted", pasted.getErrorMessage());
 }

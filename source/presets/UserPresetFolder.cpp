@@ -27,7 +27,8 @@ std::vector<Entry> list(const juce::File& folder, const juce::StringArray& leave
         if (leaveOut.contains(name) || name.startsWithChar('.'))
             continue;
         juce::MemoryBlock bytes;
-        const auto problem = file.loadFileAsData(bytes) ? problemOf(bytes) : juce::String("it cannot be read");
+        const auto problem =
+            file.loadFileAsData(bytes) ? problemOf(bytes) : juce::String("it cannot be read");
         entries.push_back({name, file, problem});
     }
     std::sort(entries.begin(), entries.end(),
@@ -68,8 +69,8 @@ juce::Result save(const juce::File& file, const juce::MemoryBlock& bytes)
         out.write(bytes.getData(), bytes.getSize());
         out.flush();
         if (out.getStatus().failed())
-            return juce::Result::fail(file.getFullPathName() + " cannot be written: " +
-                                      out.getStatus().getErrorMessage());
+            return juce::Result::fail(file.getFullPathName() +
+                                      " cannot be written: " + out.getStatus().getErrorMessage());
     }
     if (!temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail(file.getFullPathName() + " cannot be replaced");

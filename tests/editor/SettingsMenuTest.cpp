@@ -1,7 +1,7 @@
 // The window's menu and what it does: presets from the table and the folder, undo and redo of the
 // window's moves, A/B, the setting as text; through the editor, on a real processor.
-#include "EditorFixture.h"
 #include "editor/SettingsMenu.h"
+#include "EditorFixture.h"
 #include "editor/session/WindowSession.h"
 #include "presets/VstPresetFile.h"
 #include "processor/FactoryPresets.h"
@@ -12,8 +12,8 @@ namespace
 {
 using Mods = juce::ModifierKeys;
 
-juce::MouseEvent pointerEvent(juce::Component& c, juce::Point<float> at, juce::Point<float> pressedAt, Mods mods,
-                              int clicks, juce::Time when)
+juce::MouseEvent pointerEvent(juce::Component& c, juce::Point<float> at, juce::Point<float> pressedAt,
+                              Mods mods, int clicks, juce::Time when)
 {
     return {juce::Desktop::getInstance().getMainMouseSource(),
             at,
@@ -35,8 +35,8 @@ juce::MouseEvent pointerEvent(juce::Component& c, juce::Point<float> at, juce::P
 // A press at `from` with `mods`, moved to `to` and released, as the window hears it (the control
 // first, then the window as its listener). Each press a millisecond after the last, as a hand
 // makes them.
-void press(ZephaneEditor& window, juce::Component& c, juce::Point<float> from, juce::Point<float> to, Mods mods,
-           int clicks = 1)
+void press(ZephaneEditor& window, juce::Component& c, juce::Point<float> from, juce::Point<float> to,
+           Mods mods, int clicks = 1)
 {
     static juce::int64 presses = 0;
     const auto now = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds(++presses);
@@ -106,21 +106,26 @@ TEST_F(SettingsMenuTest, ListsTheProductsPresetsAndTheFolders)
     // put in the same folder.
     ASSERT_TRUE(session().saveUserPreset("Late Night").wasOk());
     folder.getChildFile("Broken.vstpreset").replaceWithText("VST3 but not really");
-    const auto foreign = vst_preset::write(vst_preset::componentClassId("Vqtn", "Kqtp"), juce::MemoryBlock("x", 1), {});
+    const auto foreign =
+        vst_preset::write(vst_preset::componentClassId("Vqtn", "Kqtp"), juce::MemoryBlock("x", 1), {});
     folder.getChildFile("Tape's.vstpreset").replaceWithData(foreign.getData(), foreign.getSize());
     ASSERT_TRUE(session().saveUserPreset(factory_presets::fullChain[0].name).wasOk());
 
     const auto lines = items();
     const auto* presets = presetsOfVariant(fullChainVariant);
     for (int i = 0; i < presets->count; ++i)
-        EXPECT_TRUE(lines.contains(juce::String("\t") + presets->presets[i].name)) << presets->presets[i].name;
+        EXPECT_TRUE(lines.contains(juce::String("\t") + presets->presets[i].name))
+            << presets->presets[i].name;
     for (const auto* expected : {"User presets", "\tLate Night", "\tSave as\xe2\x80\xa6", "Undo [disabled]",
-                                 "Redo [disabled]", "Compare: A / B", "Copy A to B", "Copy B to A", "Copy settings",
-                                 "Paste settings", "Reset to default"})
-        EXPECT_TRUE(lines.contains(juce::String::fromUTF8(expected))) << expected << "\n" << lines.joinIntoString("\n");
-    EXPECT_TRUE(lines.joinIntoString("\n").contains("\tBroken (unusable: the file is cut short (no complete header)) [disabled]"))
+                                 "Redo [disabled]", "Compare: A / B", "Copy A to B", "Copy B to A",
+                                 "Copy settings", "Paste settings", "Reset to default"})
+        EXPECT_TRUE(lines.contains(juce::String::fromUTF8(expected))) << expected << "\n"
+                                                                      << lines.joinIntoString("\n");
+    EXPECT_TRUE(lines.joinIntoString("\n").contains(
+        "\tBroken (unusable: the file is cut short (no complete header)) [disabled]"))
         << lines.joinIntoString("\n");
-    EXPECT_TRUE(lines.joinIntoString("\n").contains("\tTape's (unusable: it belongs to another plug-in) [disabled]"))
+    EXPECT_TRUE(
+        lines.joinIntoString("\n").contains("\tTape's (unusable: it belongs to another plug-in) [disabled]"))
         << lines.joinIntoString("\n");
     int listed = 0;
     for (const auto& line : lines)
@@ -132,11 +137,13 @@ TEST_F(SettingsMenuTest, ThePresetLoadedLastIsTickedUntilTheSettingMoves)
 {
     const auto& preset = factory_presets::fullChain[1];
     session().loadFactoryPreset(1);
-    EXPECT_TRUE(items().contains(juce::String("\t") + preset.name)) << "custom items carry their tick in the picture";
+    EXPECT_TRUE(items().contains(juce::String("\t") + preset.name))
+        << "custom items carry their tick in the picture";
     EXPECT_FALSE(session().presetChanged());
     EXPECT_EQ(session().currentPreset(), preset.name);
     EXPECT_FLOAT_EQ(parameter("weight").convertFrom0to1(parameter("weight").getValue()), 0.4f);
-    EXPECT_NEAR(parameter("out").convertFrom0to1(parameter("out").getValue()), 0.0f, 1e-4f) << "the rest at default";
+    EXPECT_NEAR(parameter("out").convertFrom0to1(parameter("out").getValue()), 0.0f, 1e-4f)
+        << "the rest at default";
 
     t.tick();
     press(*t.editor, t.dial(3), {60.0f, 40.0f}, {60.0f, 20.0f}, Mods::leftButtonModifier);
@@ -152,7 +159,11 @@ TEST_F(SettingsMenuTest, UndoAndRedoStepThroughTheWindowsMovesBitForBit)
     std::vector<Settings> settings{now()};
     std::vector<juce::String> names;
     // Moves of the same control further apart than a double-click, each seen by the window first.
-    const auto pause = [&] { juce::Thread::sleep(juce::MouseEvent::getDoubleClickTimeout() + 20); t.tick(); };
+    const auto pause = [&]
+    {
+        juce::Thread::sleep(juce::MouseEvent::getDoubleClickTimeout() + 20);
+        t.tick();
+    };
     const auto moved = [&](const char* name)
     {
         t.tick();
@@ -161,7 +172,8 @@ TEST_F(SettingsMenuTest, UndoAndRedoStepThroughTheWindowsMovesBitForBit)
         ASSERT_EQ(session().history().undoName(), name);
     };
 
-    press(*t.editor, t.dial(3), {60.0f, 40.0f}, {60.0f, 10.0f}, Mods::leftButtonModifier); // a drag is one step
+    press(*t.editor, t.dial(3), {60.0f, 40.0f}, {60.0f, 10.0f},
+          Mods::leftButtonModifier); // a drag is one step
     moved("Tape amount");
     parameter("punch").setValueNotifyingHost(0.3f); // the host's automation: no step
     EXPECT_EQ(session().history().undoName(), "Tape amount");
@@ -208,7 +220,8 @@ TEST_F(SettingsMenuTest, UndoAndRedoStepThroughTheWindowsMovesBitForBit)
     for (size_t i = 0; i < names.size(); ++i)
     {
         EXPECT_EQ(session().history().redoName(), names[i]);
-        EXPECT_TRUE(t.editor->keyPressed(juce::KeyPress('z', Mods::commandModifier | Mods::shiftModifier, 'Z')));
+        EXPECT_TRUE(
+            t.editor->keyPressed(juce::KeyPress('z', Mods::commandModifier | Mods::shiftModifier, 'Z')));
         EXPECT_EQ(now(), settings[i + 1]) << "redo " << names[i];
     }
     EXPECT_FALSE(t.editor->keyPressed(juce::KeyPress('x', Mods::commandModifier, 'x'))) << "other keys go on";
@@ -263,7 +276,8 @@ TEST_F(SettingsMenuTest, SettingsAsTextPasteOnlyIntoTheirOwnProduct)
         const char* refusal; // none: pasted
     } cases[] = {
         {"its own settings", copied, nullptr},
-        {"another product's", tapeSession.settingsText(), "These are another product's settings, not Orvask Telleran Zephane Master's."},
+        {"another product's", tapeSession.settingsText(),
+         "These are another product's settings, not Orvask Telleran Zephane Master's."},
         {"text that is not settings", "hello", "These are not settings of Orvask Telleran Zephane Master."},
         {"damaged text", copied.substring(0, copied.length() / 2), "These are not settings"},
         {"a value that is not a number", copied.replace("value=\"0.7", "value=\"nan"), nullptr},
@@ -296,12 +310,8 @@ TEST_F(SettingsMenuTest, SavingRefusesBadNamesAndAnUnwritableFolder)
         const char* name;
         const char* problem; // none: saved
     } cases[] = {
-        {"Late Night", nullptr},
-        {"  Spaces Around  ", nullptr},
-        {"Ümlaut ünd Café", nullptr},
-        {"a/b", "cannot hold any of"},
-        {"..", "dots alone"},
-        {"", "needs a name"},
+        {"Late Night", nullptr},       {"  Spaces Around  ", nullptr}, {"Ümlaut ünd Café", nullptr},
+        {"a/b", "cannot hold any of"}, {"..", "dots alone"},           {"", "needs a name"},
         {"ends.", "end with a dot"},
     };
     for (const auto& c : cases)
@@ -318,7 +328,8 @@ TEST_F(SettingsMenuTest, SavingRefusesBadNamesAndAnUnwritableFolder)
             const auto contents = vst_preset::read(bytes);
             ASSERT_TRUE(contents.ok());
             t.processor->getStateInformation(state);
-            EXPECT_EQ(contents->componentState, state) << "the processor's own state, in the factory presets' container";
+            EXPECT_EQ(contents->componentState, state)
+                << "the processor's own state, in the factory presets' container";
             EXPECT_EQ(contents->classId, vst_preset::componentClassId("Vqtn", "Kqzm"));
         }
         else

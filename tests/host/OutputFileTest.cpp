@@ -31,7 +31,8 @@ juce::AudioBuffer<float> throughFile(const juce::AudioBuffer<float>& audio, cons
     EXPECT_NE(reader, nullptr);
     if (reader == nullptr)
         return {};
-    juce::AudioBuffer<float> read(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    juce::AudioBuffer<float> read(static_cast<int>(reader->numChannels),
+                                  static_cast<int>(reader->lengthInSamples));
     reader->read(&read, 0, read.getNumSamples(), 0, true, true);
     EXPECT_TRUE(std::equal(copy.getReadPointer(0), copy.getReadPointer(0) + copy.getNumSamples(),
                            read.getReadPointer(0)))
@@ -57,7 +58,8 @@ std::vector<double> bandPowers(const juce::AudioBuffer<float>& audio, int channe
         std::copy_n(audio.getReadPointer(channel, start), size, frame.begin());
         fft.performFrequencyOnlyForwardTransform(frame.data());
         for (int bin = 1; bin < size / 2; ++bin)
-            power[static_cast<size_t>(bin * bands / (size / 2))] += frame[static_cast<size_t>(bin)] * frame[static_cast<size_t>(bin)];
+            power[static_cast<size_t>(bin * bands / (size / 2))] +=
+                frame[static_cast<size_t>(bin)] * frame[static_cast<size_t>(bin)];
     }
     return power;
 }
@@ -98,7 +100,9 @@ TEST_F(OutputFileTest, DitherOnSilenceIsFlatIndependentTriangularNoise)
     for (const auto& [format, bits] : {std::pair{"wav16", 16}, std::pair{"flac24", 24}})
     {
         SCOPED_TRACE(format);
-        const auto noise = throughFile(silence, format, 7u, folder.getChildFile(juce::String(format) + findOutputFormat(format)->extension));
+        const auto noise =
+            throughFile(silence, format, 7u,
+                        folder.getChildFile(juce::String(format) + findOutputFormat(format)->extension));
         const double lsb = std::ldexp(1.0, 1 - bits);
         for (int c = 0; c < 2; ++c)
         {
@@ -129,7 +133,8 @@ TEST_F(OutputFileTest, DitherOnSilenceIsFlatIndependentTriangularNoise)
     EXPECT_FALSE(std::equal(once.getReadPointer(1), once.getReadPointer(1) + once.getNumSamples(),
                             otherSeed.getReadPointer(1)));
     EXPECT_NE(OutputFile::seedFor(file("song - A.wav")), OutputFile::seedFor(file("song - B.wav")));
-    EXPECT_EQ(OutputFile::seedFor(file("song - A.wav")), OutputFile::seedFor(folder.getChildFile("x/song - A.wav")))
+    EXPECT_EQ(OutputFile::seedFor(file("song - A.wav")),
+              OutputFile::seedFor(folder.getChildFile("x/song - A.wav")))
         << "the seed comes from the output's name";
 }
 
@@ -139,9 +144,10 @@ TEST_F(OutputFileTest, ALowToneSurvivesSixteenBitsWithDitherAndIsLostWithout)
     constexpr double level = -100.0, frequency = 1000.0;
     juce::AudioBuffer<float> tone(1, 1 << 18);
     for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample(0, i,
-                       static_cast<float>(std::pow(10.0, level / 20.0) *
-                                          std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate)));
+        tone.setSample(
+            0, i,
+            static_cast<float>(std::pow(10.0, level / 20.0) *
+                               std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate)));
 
     const auto dithered = throughFile(tone, "wav16", 1u, folder.getChildFile("dithered.wav"));
     const auto rounded = throughFile(tone, "wav16", std::nullopt, folder.getChildFile("rounded.wav"));
@@ -160,7 +166,8 @@ TEST_F(OutputFileTest, IntegerFormatsCountTheSamplesTheyClip)
     juce::AudioBuffer<float> audio(1, 4);
     for (int i = 0; i < 4; ++i)
         audio.setSample(0, i, std::array{0.5f, 1.0f, -1.0f, -1.5f}[static_cast<size_t>(i)]);
-    auto output = OutputFile::open(folder.getChildFile("x.wav"), *findOutputFormat("wav16"), rate, 1, std::nullopt);
+    auto output =
+        OutputFile::open(folder.getChildFile("x.wav"), *findOutputFormat("wav16"), rate, 1, std::nullopt);
     ASSERT_NE(output, nullptr);
     ASSERT_TRUE(output->write(audio, 0, 4));
     EXPECT_EQ(output->clipped(), 2) << "+1.0 is one step above the largest 16-bit value; -1.0 fits";

@@ -50,8 +50,9 @@ TEST_F(UserPresets, ASavedPresetLoadsThroughTheHostingAndTheRenderer)
     EXPECT_EQ(valuesOf(*hosted), valuesOf(processor)) << "the hosting's preset reader, bit for bit";
 
     juce::ChildProcess renderer;
-    ASSERT_TRUE(renderer.start(juce::StringArray{TELLERAN_RENDER_TOOL, "--plugin", hosted::bundleOf(0).getFullPathName(),
-                                                 "--preset", file.getFullPathName(), "--list-parameters"}));
+    ASSERT_TRUE(renderer.start(juce::StringArray{TELLERAN_RENDER_TOOL, "--plugin",
+                                                 hosted::bundleOf(0).getFullPathName(), "--preset",
+                                                 file.getFullPathName(), "--list-parameters"}));
     const auto listed = hosted::outputOf(renderer);
     EXPECT_TRUE(listed.contains("Body = 0.630")) << listed;
     EXPECT_TRUE(listed.contains("Body Enabled = Off")) << listed;

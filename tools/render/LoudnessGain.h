@@ -12,7 +12,7 @@ class OutputFile;
 struct LoudnessGain
 {
     std::optional<double> decibels;
-    juce::String whyNot; // when there is no gain: which side could not be measured
+    juce::String whyNot;      // when there is no gain: which side could not be measured
     bool ceilingHeld = false; // the target would have put the true peak above the ceiling
 };
 
@@ -21,7 +21,8 @@ LoudnessGain matchGain(const Loudness& input, const Loudness& output);
 // The gain that brings `output` to `target` LUFS, or the largest that keeps its true peak at or
 // under `ceiling` dBTP. For an integer output of `integerBits`, the ceiling also leaves room for the
 // dither, so that nothing clips.
-LoudnessGain targetGain(const Loudness& output, double target, double ceiling, std::optional<int> integerBits);
+LoudnessGain targetGain(const Loudness& output, double target, double ceiling,
+                        std::optional<int> integerBits);
 
 constexpr int copyBlockFrames = 8192;
 

@@ -5,9 +5,9 @@
 #include "files/InputFile.h"
 #include "files/OutputFormat.h"
 
-StreamResult streamThrough(juce::AudioProcessor& processor, InputFile& input, OutputFile& output, int blockSize,
-                           int latency, std::atomic<juce::int64>& written, LoudnessMeter* inputMeter,
-                           LoudnessMeter* outputMeter)
+StreamResult streamThrough(juce::AudioProcessor& processor, InputFile& input, OutputFile& output,
+                           int blockSize, int latency, std::atomic<juce::int64>& written,
+                           LoudnessMeter* inputMeter, LoudnessMeter* outputMeter)
 {
     const int channels = input.channels();
     const juce::int64 length = input.length();

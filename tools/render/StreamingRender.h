@@ -23,6 +23,6 @@ enum class StreamResult
 // with it. `written` follows the output samples written, for a progress report on another thread.
 // Meters given (prepared for `blockSize`) take the input as it is read and the output as written.
 // Stops between blocks once the user interrupts.
-StreamResult streamThrough(juce::AudioProcessor& processor, InputFile& input, OutputFile& output, int blockSize,
-                           int latency, std::atomic<juce::int64>& written, LoudnessMeter* inputMeter = nullptr,
-                           LoudnessMeter* outputMeter = nullptr);
+StreamResult streamThrough(juce::AudioProcessor& processor, InputFile& input, OutputFile& output,
+                           int blockSize, int latency, std::atomic<juce::int64>& written,
+                           LoudnessMeter* inputMeter = nullptr, LoudnessMeter* outputMeter = nullptr);

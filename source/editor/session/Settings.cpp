@@ -42,7 +42,8 @@ Expected<Settings> fromXml(const juce::AudioProcessor& processor, const juce::Id
 {
     if (!xml.hasTagName(stateType.toString()))
         return juce::Result::fail(xml.getTagName().startsWith("Kq") || xml.hasTagName("PyrelleFinish")
-                                      ? "these are another product's settings, not " + processor.getName() + "'s"
+                                      ? "these are another product's settings, not " + processor.getName() +
+                                            "'s"
                                       : "these are not settings of " + processor.getName());
     auto values = defaults(processor);
     const auto& parameters = processor.getParameters();
@@ -80,7 +81,8 @@ Expected<Settings> fromStateBlock(const juce::AudioProcessor& processor, const j
 {
     if (block.getSize() == 0 || !state_guard::isSafeToParse(block.getData(), block.getSize()))
         return juce::Result::fail("its state is damaged");
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
     if (xml == nullptr)
         return juce::Result::fail("its state is damaged");
     return fromXml(processor, stateType, *xml);

@@ -95,7 +95,8 @@ juce::Result WindowSession::loadUserPreset(const juce::File& file)
         return juce::Result::fail(file.getFullPathName() + " cannot be read");
     const auto loaded = settingsInPresetFile(bytes);
     if (!loaded)
-        return juce::Result::fail(file.getFileNameWithoutExtension() + " cannot be loaded: " + loaded.error());
+        return juce::Result::fail(file.getFileNameWithoutExtension() +
+                                  " cannot be loaded: " + loaded.error());
     const auto name = file.getFileNameWithoutExtension();
     move("Preset " + name, *loaded);
     lastPreset = Preset{name, settings::capture(processor)};
@@ -171,7 +172,8 @@ juce::String WindowSession::settingsText() const
 {
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
     return xml != nullptr ? xml->toString() : juce::String();
 }
 
@@ -179,7 +181,8 @@ juce::Result WindowSession::pasteSettings(const juce::String& text)
 {
     const auto pasted = settings::fromStateText(processor, stateType, text);
     if (!pasted)
-        return juce::Result::fail(pasted.error().substring(0, 1).toUpperCase() + pasted.error().substring(1) + ".");
+        return juce::Result::fail(pasted.error().substring(0, 1).toUpperCase() + pasted.error().substring(1) +
+                                  ".");
     move("Paste settings", *pasted);
     return juce::Result::ok();
 }
@@ -257,7 +260,8 @@ juce::String WindowSession::nameOfMove(int index, const Settings& after) const
         if (id == section.amountId)
             return juce::String(section.displayName) + " amount";
         if (id == section.enableId)
-            return juce::String(section.displayName) + (after[static_cast<size_t>(index)] >= 0.5f ? " on" : " off");
+            return juce::String(section.displayName) +
+                   (after[static_cast<size_t>(index)] >= 0.5f ? " on" : " off");
     }
     if (id == limiterEnabledId)
         return after[static_cast<size_t>(index)] >= 0.5f ? "Limiter on" : "Limiter off";
@@ -271,7 +275,8 @@ int WindowSession::controlOf(int index) const
 {
     const auto* parameter = withId(processor.getParameters()[index]);
     for (int row = 0; parameter != nullptr && row < numSections; ++row)
-        if (parameter->paramID == sectionTable[row].amountId || parameter->paramID == sectionTable[row].enableId)
+        if (parameter->paramID == sectionTable[row].amountId ||
+            parameter->paramID == sectionTable[row].enableId)
             return row;
     return numSections + index; // every other parameter is a control of its own
 }

@@ -14,12 +14,14 @@ bool isUncompressed(const juce::AudioFormatReader& reader)
 // libFLAC reads the file through the framework's stream, which opens any path on any system.
 struct FlacSource
 {
-    static FLAC__StreamDecoderReadStatus read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    static FLAC__StreamDecoderReadStatus read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                              void* data)
     {
         auto& in = *static_cast<juce::InputStream*>(data);
         const auto got = in.read(buffer, static_cast<int>(*bytes));
         *bytes = static_cast<size_t>(std::max(0, got));
-        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                       : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
     static FLAC__StreamDecoderSeekStatus seek(const FLAC__StreamDecoder*, FLAC__uint64 to, void* data)
     {
@@ -117,7 +119,8 @@ private:
     std::unique_ptr<juce::InputStream> inner;
 };
 
-InputFile::InputFile(const juce::File& source, std::unique_ptr<juce::AudioFormatReader> reader, StreamGuard* guard)
+InputFile::InputFile(const juce::File& source, std::unique_ptr<juce::AudioFormatReader> reader,
+                     StreamGuard* guard)
     : file(source), formatReader(std::move(reader)), stream(guard)
 {
 }
@@ -150,14 +153,15 @@ Expected<std::unique_ptr<InputFile>> InputFile::open(const juce::File& file)
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return juce::Result::fail("only mono and stereo files are supported: " + file.getFullPathName());
     if (!(reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
-        return juce::Result::fail("unsupported sample rate " + juce::String(reader->sampleRate) + " Hz: " +
-                                  file.getFullPathName());
+        return juce::Result::fail("unsupported sample rate " + juce::String(reader->sampleRate) +
+                                  " Hz: " + file.getFullPathName());
 
     std::unique_ptr<InputFile> input(new InputFile(file, std::move(reader), guard));
     input->held = input->measureLength();
     if (input->held <= 0)
-        return juce::Result::fail((input->declared() > 0 ? "the file holds no audio of what its header declares: "
-                                                          : "the file holds no audio: ") +
+        return juce::Result::fail((input->declared() > 0
+                                       ? "the file holds no audio of what its header declares: "
+                                       : "the file holds no audio: ") +
                                   file.getFullPathName());
     if (input->held > std::numeric_limits<int>::max() / 2)
         return juce::Result::fail("unsupported audio length: " + file.getFullPathName());
@@ -198,6 +202,6 @@ juce::String InputFile::shortfall() const
 {
     const auto secondsOf = [this](juce::int64 frames)
     { return juce::String(static_cast<double>(frames) / sampleRate(), 2) + " s"; };
-    return file.getFullPathName() + ": the file holds " + secondsOf(held) + " of the " + secondsOf(declared()) +
-           " its header declares; only what it holds is rendered";
+    return file.getFullPathName() + ": the file holds " + secondsOf(held) + " of the " +
+           secondsOf(declared()) + " its header declares; only what it holds is rendered";
 }

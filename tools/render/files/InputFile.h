@@ -19,7 +19,7 @@ public:
     juce::AudioFormatReader& reader() { return *formatReader; }
     double sampleRate() const { return formatReader->sampleRate; }
     int channels() const { return static_cast<int>(formatReader->numChannels); }
-    juce::int64 length() const { return held; }       // frames the file holds
+    juce::int64 length() const { return held; } // frames the file holds
     juce::int64 declared() const { return formatReader->lengthInSamples; }
     bool isShort() const { return held < declared(); } // shorter than its header claims
     double seconds() const { return static_cast<double>(held) / sampleRate(); }

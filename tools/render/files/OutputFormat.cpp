@@ -84,8 +84,9 @@ OutputFile::OutputFile(const OutputFormat& f, int channels, std::optional<std::u
 
 OutputFile::~OutputFile() = default;
 
-std::unique_ptr<OutputFile> OutputFile::open(const juce::File& file, const OutputFormat& format, double sampleRate,
-                                             int channels, std::optional<std::uint64_t> ditherSeed)
+std::unique_ptr<OutputFile> OutputFile::open(const juce::File& file, const OutputFormat& format,
+                                             double sampleRate, int channels,
+                                             std::optional<std::uint64_t> ditherSeed)
 {
     file.getParentDirectory().createDirectory();
     auto stream = file.createOutputStream();
@@ -94,8 +95,8 @@ std::unique_ptr<OutputFile> OutputFile::open(const juce::File& file, const Outpu
     std::unique_ptr<OutputFile> output(new OutputFile(format, channels, ditherSeed));
     auto checked = std::make_unique<CheckedStream>(std::move(stream), output->firstProblem);
     output->writer.reset(containerOf(format)->createWriterFor(checked.get(), sampleRate,
-                                                              static_cast<unsigned>(channels), format.bits, {},
-                                                              format.flac ? flacDefaultCompression : 0));
+                                                              static_cast<unsigned>(channels), format.bits,
+                                                              {}, format.flac ? flacDefaultCompression : 0));
     if (output->writer == nullptr)
         return nullptr;
     checked.release(); // the writer owns it now

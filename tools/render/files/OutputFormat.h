@@ -38,8 +38,9 @@ class OutputFile
 public:
     // A new `file` (its folder made if missing), or null when it cannot be written. `ditherSeed`:
     // none for no dither.
-    static std::unique_ptr<OutputFile> open(const juce::File& file, const OutputFormat& format, double sampleRate,
-                                            int channels, std::optional<std::uint64_t> ditherSeed);
+    static std::unique_ptr<OutputFile> open(const juce::File& file, const OutputFormat& format,
+                                            double sampleRate, int channels,
+                                            std::optional<std::uint64_t> ditherSeed);
     ~OutputFile();
 
     // Frames [start, start + length) of `audio`; for an integer format they are left in `audio`

@@ -8,7 +8,8 @@
 class TpdfDither
 {
 public:
-    TpdfDither(std::uint64_t seed, int channel) : state(seed ^ (0x9e3779b97f4a7c15ull * (std::uint64_t(channel) + 1)))
+    TpdfDither(std::uint64_t seed, int channel)
+        : state(seed ^ (0x9e3779b97f4a7c15ull * (std::uint64_t(channel) + 1)))
     {
         next(); // spreads a seed that differs in a few bits
     }
