@@ -3,11 +3,32 @@
 #include <algorithm>
 #include <iostream>
 
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 namespace cli
 {
 juce::StringArray argumentsOf(int argc, char** argv)
 {
     juce::StringArray arguments;
+#if JUCE_WINDOWS
+    // Windows hands main() its arguments in the system's code page, which loses any character
+    // outside it (a preset or song named in another script); the wide command line keeps them all.
+    int count = 0;
+    if (auto** wide = CommandLineToArgvW(GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add(juce::String(wide[i]));
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::String::fromUTF8(argv[i]));
     return arguments;
