@@ -33,3 +33,37 @@ add_custom_command(OUTPUT ${TELLERAN_WINDOWS_ZIP}
     COMMENT "Packing ${package_name}.zip"
     VERBATIM)
 add_custom_target(windows-package DEPENDS ${TELLERAN_WINDOWS_ZIP})
+
+# The installer (`--target windows-installer`), made with Debian's NSIS from the zip's staged
+# folder: the products to pick (Body, the shipped one, ticked), the renderer and its manual (its
+# --help text, taken from its source), an uninstaller.
+find_program(TELLERAN_MAKENSIS makensis REQUIRED)
+set(TELLERAN_WINDOWS_INSTALLER ${PROJECT_BINARY_DIR}/${TELLERAN_COMPANY}-Telleran-${TELLERAN_VERSION}-windows-x64-setup.exe)
+file(READ ${PROJECT_SOURCE_DIR}/tools/render/RenderMain.cpp renderer_source)
+string(REGEX MATCH "R\"\\((usage: telleran-render.*)\\)\";" manual "${renderer_source}")
+if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "The renderer's usage text was not found in tools/render/RenderMain.cpp")
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/package/telleran-render.txt "${CMAKE_MATCH_1}")
+set(installer_products "")
+foreach(target IN LISTS telleran_product_targets)
+    get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+    string(REPLACE "${TELLERAN_COMPANY} Telleran " "" label "${product_name}")
+    list(APPEND installer_products "${product_name}|${label}")
+endforeach()
+add_custom_command(OUTPUT ${TELLERAN_WINDOWS_INSTALLER}
+    COMMAND ${CMAKE_COMMAND}
+        -DSTAGE=${PROJECT_BINARY_DIR}/package/${package_name}
+        -DOUT=${TELLERAN_WINDOWS_INSTALLER}
+        -DTEMPLATE=${PROJECT_SOURCE_DIR}/cmake/windows/Installer.nsi.in
+        -DMAKENSIS=${TELLERAN_MAKENSIS}
+        -DCOMPANY=${TELLERAN_COMPANY}
+        -DVERSION=${TELLERAN_VERSION}
+        "-DPRODUCTS=${installer_products}"
+        -DMANUAL=${PROJECT_BINARY_DIR}/package/telleran-render.txt
+        -P ${PROJECT_SOURCE_DIR}/cmake/windows/MakeInstaller.cmake
+    DEPENDS ${TELLERAN_WINDOWS_ZIP} ${PROJECT_SOURCE_DIR}/cmake/windows/Installer.nsi.in
+        ${PROJECT_SOURCE_DIR}/cmake/windows/MakeInstaller.cmake
+    COMMENT "Making ${TELLERAN_COMPANY}-Telleran-${TELLERAN_VERSION}-windows-x64-setup.exe"
+    VERBATIM)
+add_custom_target(windows-installer DEPENDS ${TELLERAN_WINDOWS_INSTALLER})

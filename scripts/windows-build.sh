@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The six products as 64-bit Windows VST3 bundles and the Windows renderer, cross-built with
-# MinGW-w64 and packed in build-windows/Orvask-Telleran-<version>-windows-x64.zip.
+# MinGW-w64, packed in build-windows/Orvask-Telleran-<version>-windows-x64.zip and in an installer,
+# build-windows/Orvask-Telleran-<version>-windows-x64-setup.exe.
 #
 #   scripts/windows-build.sh          install what it needs, build, pack
 #   scripts/windows-build.sh --test   then run the Windows tests under Wine (ctest label "windows");
@@ -24,13 +25,15 @@ configure_and_build() {
         -DTELLERAN_WINDOWS_LIBRARIES="$(pwd)/$build_dir/deps/prefix" \
         -DTELLERAN_LINUX_BUILD_DIR="$(pwd)/build" &&
         cmake --build "$build_dir" &&
-        cmake --build "$build_dir" --target windows-package
+        cmake --build "$build_dir" --target windows-package &&
+        cmake --build "$build_dir" --target windows-installer
 }
 
 timed "Windows dependencies (cross compilers, Wine, libraries)" scripts/windows-dependencies.sh "$build_dir"
 timed "Windows cross build" configure_and_build
 echo
 echo "Windows package: $(ls "$build_dir"/Orvask-Telleran-*-windows-x64.zip)"
+echo "Windows installer: $(ls "$build_dir"/Orvask-Telleran-*-windows-x64-setup.exe)"
 
 if [ $run_tests -eq 1 ]; then
     # Wine's own folder for the tests, made once, without a display; Wine's .NET and browser

@@ -35,6 +35,8 @@ fi
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build ccache python3
+          # the installer
+          nsis
           # the artwork packer, which runs on this machine during the build
           g++ pkg-config libpng-dev libzstd-dev
           # the window tests run under Wine on a virtual display

@@ -56,3 +56,11 @@ while(window_tests)
         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-display-${name};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
         FAIL_REGULAR_EXPRESSION "LeakedObjectDetector|Leaked objects")
 endwhile()
+
+# The installer, silently, in a Wine folder of its own: what it installs, where, and what its
+# uninstaller removes (scripts/windows-build.sh makes it before the tests).
+add_test(NAME Windows.Installer
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/installer-test.sh
+        ${PROJECT_BINARY_DIR}/${TELLERAN_COMPANY}-Telleran-${TELLERAN_VERSION}-windows-x64-setup.exe
+        ${TELLERAN_VERSION} ${CMAKE_BINARY_DIR}/installer-test)
+set_tests_properties(Windows.Installer PROPERTIES LABELS windows TIMEOUT 600)
