@@ -323,6 +323,8 @@ TEST_F(RendererTest, BadRequestsFailClearlyWithoutWritingAnything)
          "with several inputs, each output is written next to its input",
          cli::exitUsage},
         {"unknown option", {"--loud"}, "unknown option", cli::exitUsage},
+        {"a folder as the output", {"--output", folder.getFullPathName()}, "is a folder: name the file to write",
+         cli::exitUsage},
         {"unknown format", {"--format", "mp3"}, "the formats are wav32f, wav24, wav16, flac24, flac16", cli::exitUsage},
         {"an output named for another format",
          {"--format", "wav16", "--output", folder.getChildFile("out.flac").getFullPathName()},

@@ -168,6 +168,11 @@ Expected<Options> parse(const juce::StringArray& arguments)
         return juce::Result::fail("--true-peak-ceiling must be from -30 to 0 dBTP");
     if (options.loudness.target && options.loudness.match)
         return juce::Result::fail("--match-loudness and --target-loudness each set the gain: choose one");
+    // A folder is never replaced by a file: writing the output over it would delete it.
+    if (options.output.isDirectory())
+        return juce::Result::fail("--output " + options.output.getFullPathName() +
+                                  " is a folder: name the file to write, such as " +
+                                  options.output.getChildFile("out.wav").getFullPathName());
     if (options.inputs.size() > 1 && options.output != juce::File())
         return juce::Result::fail("--output names one file: with several inputs, each output is written next to "
                                   "its input");
