@@ -18,22 +18,7 @@ using Mods = juce::ModifierKeys;
 juce::MouseEvent mouseEvent(juce::Component& c, juce::Point<float> position, juce::Point<float> pressedAt, Mods mods,
                             int clicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            mods,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &c,
-            &c,
-            now,
-            pressedAt,
-            now,
-            clicks,
-            position != pressedAt};
+    return syntheticMouseEvent(c, position, pressedAt, mods, clicks, juce::Time::getCurrentTime());
 }
 
 // Presses at `from`, moves through each of `path` and releases at the last point.

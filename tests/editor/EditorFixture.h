@@ -114,6 +114,27 @@ struct EditorTestAccess
     }
 };
 
+// A mouse event as the framework would deliver it to `c`, at `when`.
+inline juce::MouseEvent syntheticMouseEvent(juce::Component& c, juce::Point<float> at, juce::Point<float> pressedAt,
+                                            juce::ModifierKeys mods, int clicks, juce::Time when)
+{
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            at,
+            mods,
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &c,
+            &c,
+            when,
+            pressedAt,
+            when,
+            clicks,
+            at != pressedAt};
+}
+
 // Holds what the framework logs while in scope; its assertion failures are logged there.
 struct LogCapture
 {

@@ -1,6 +1,7 @@
 // The window's menu and what it does: presets from the table and the folder, undo and redo of the
 // window's moves, A/B, the setting as text; through the editor, on a real processor.
 #include "editor/SettingsMenu.h"
+#include "../support/ScratchFolder.h"
 #include "EditorFixture.h"
 #include "editor/session/WindowSession.h"
 #include "presets/VstPresetFile.h"
@@ -12,26 +13,6 @@ namespace
 {
 using Mods = juce::ModifierKeys;
 
-juce::MouseEvent pointerEvent(juce::Component& c, juce::Point<float> at, juce::Point<float> pressedAt,
-                              Mods mods, int clicks, juce::Time when)
-{
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            at,
-            mods,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &c,
-            &c,
-            when,
-            pressedAt,
-            when,
-            clicks,
-            at != pressedAt};
-}
-
 // A press at `from` with `mods`, moved to `to` and released, as the window hears it (the control
 // first, then the window as its listener). Each press a millisecond after the last, as a hand
 // makes them.
@@ -40,30 +21,25 @@ void press(ZephaneEditor& window, juce::Component& c, juce::Point<float> from, j
 {
     static juce::int64 presses = 0;
     const auto now = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds(++presses);
-    const auto down = pointerEvent(c, from, from, mods, clicks, now);
+    const auto down = syntheticMouseEvent(c, from, from, mods, clicks, now);
     c.mouseDown(down);
     window.mouseDown(down);
     if (to != from)
-        c.mouseDrag(pointerEvent(c, to, from, mods, clicks, now));
-    c.mouseUp(pointerEvent(c, to, from, mods, clicks, now)); // a release carries the button it releases
+        c.mouseDrag(syntheticMouseEvent(c, to, from, mods, clicks, now));
+    c.mouseUp(
+        syntheticMouseEvent(c, to, from, mods, clicks, now)); // a release carries the button it releases
 }
 
 struct SettingsMenuTest : testing::Test
 {
     EditorUnderTest t{fullChainVariant};
-    juce::TemporaryFile folderName;
-    juce::File folder;
+    ScratchFolder scratch;
+    const juce::File folder = scratch.folder;
 
     void SetUp() override
     {
-        folder = folderName.getFile();
         session().setUserFolder(folder);
         t.tick();
-    }
-    void TearDown() override
-    {
-        folder.setReadOnly(false, true);
-        folder.deleteRecursively();
     }
 
     WindowSession& session()
@@ -188,8 +164,8 @@ TEST_F(SettingsMenuTest, UndoAndRedoStepThroughTheWindowsMovesBitForBit)
     // A double-click back to the default: two clicks, each switching, and the return.
     press(*t.editor, body, {60.0f, 40.0f}, {60.0f, 40.0f}, Mods::leftButtonModifier, 1);
     press(*t.editor, body, {60.0f, 40.0f}, {60.0f, 40.0f}, Mods::leftButtonModifier, 2);
-    body.mouseDoubleClick(pointerEvent(body, {60.0f, 40.0f}, {60.0f, 40.0f}, Mods::leftButtonModifier, 2,
-                                       juce::Time::getCurrentTime()));
+    body.mouseDoubleClick(syntheticMouseEvent(body, {60.0f, 40.0f}, {60.0f, 40.0f}, Mods::leftButtonModifier,
+                                              2, juce::Time::getCurrentTime()));
     moved("Body amount");
     EXPECT_FLOAT_EQ(parameter("weight").getValue(), 0.0f);
     EXPECT_GE(parameter("body_enabled").getValue(), 0.5f);

@@ -1,6 +1,8 @@
 // The renderer's integer outputs: what the dither adds, and what it keeps.
 #include "files/AudioCodecs.h"
 #include "files/OutputFormat.h"
+#include "support/ScratchFolder.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -80,15 +82,8 @@ double toneLevel(const juce::AudioBuffer<float>& audio, double frequency)
 
 struct OutputFileTest : testing::Test
 {
-    juce::TemporaryFile folderName;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        folder.createDirectory();
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    ScratchFolder scratch;
+    const juce::File folder = scratch.folder;
 };
 } // namespace
 
@@ -142,12 +137,8 @@ TEST_F(OutputFileTest, ALowToneSurvivesSixteenBitsWithDitherAndIsLostWithout)
 {
     // A third of an LSB at 16 bits: rounding alone turns it to silence.
     constexpr double level = -100.0, frequency = 1000.0;
-    juce::AudioBuffer<float> tone(1, 1 << 18);
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample(
-            0, i,
-            static_cast<float>(std::pow(10.0, level / 20.0) *
-                               std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate)));
+    const auto tone =
+        test_signals::sine(1, 1 << 18, frequency, rate, static_cast<float>(std::pow(10.0, level / 20.0)));
 
     const auto dithered = throughFile(tone, "wav16", 1u, folder.getChildFile("dithered.wav"));
     const auto rounded = throughFile(tone, "wav16", std::nullopt, folder.getChildFile("rounded.wav"));

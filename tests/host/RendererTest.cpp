@@ -2,6 +2,7 @@
 #include "HostedProducts.h"
 #include "LoadOrFail.h"
 #include "cli/CommandLine.h"
+#include "support/ScratchFolder.h"
 #include "support/TestSignals.h"
 #include "LoudnessMeter.h"
 #include "files/AudioCodecs.h"
@@ -167,15 +168,8 @@ juce::StringArray withSettings(juce::StringArray arguments, const juce::StringAr
 
 struct RendererTest : testing::Test
 {
-    juce::TemporaryFile folderName;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        folder.createDirectory();
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    ScratchFolder scratch;
+    const juce::File folder = scratch.folder;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "editor/session/WindowSession.h"
 #include "host/PluginHost.h"
 #include "processor/PyrelleFinish.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,12 @@ namespace
 {
 struct UserPresets : testing::Test
 {
-    juce::TemporaryFile folderName;
-    juce::File folder;
+    ScratchFolder scratch;
+    const juce::File folder = scratch.folder;
     PyrelleFinish processor{bodySection};
     WindowSession session{processor, processor.getParameterTree().state.getType(), bodySection};
 
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        folder.createDirectory();
-        session.setUserFolder(folder);
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { session.setUserFolder(folder); }
 
     // The product's own parameters (a VST3 host adds its bypass after them).
     Settings valuesOf(juce::AudioProcessor& instance)

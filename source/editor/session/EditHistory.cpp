@@ -19,20 +19,25 @@ void EditHistory::record(Step step, double joinWithinMs,
         done.erase(done.begin());
 }
 
+namespace
+{
+// The last step of `from` moved onto `to`; null when `from` has none.
+const EditHistory::Step* moveLast(std::vector<EditHistory::Step>& from, std::vector<EditHistory::Step>& to)
+{
+    if (from.empty())
+        return nullptr;
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return &to.back();
+}
+} // namespace
+
 const EditHistory::Step* EditHistory::undo()
 {
-    if (done.empty())
-        return nullptr;
-    undone.push_back(std::move(done.back()));
-    done.pop_back();
-    return &undone.back();
+    return moveLast(done, undone);
 }
 
 const EditHistory::Step* EditHistory::redo()
 {
-    if (undone.empty())
-        return nullptr;
-    done.push_back(std::move(undone.back()));
-    undone.pop_back();
-    return &done.back();
+    return moveLast(undone, done);
 }

@@ -150,22 +150,22 @@ void WindowSession::compare()
 
 void WindowSession::copyAToB()
 {
-    slots[static_cast<size_t>(slot)] = settings::capture(processor);
-    if (!slots[0])
-        return;
-    slots[1] = slots[0];
-    if (slot == 1)
-        move("Copy A to B", *slots[1], 1);
+    copySlot(0, 1, "Copy A to B");
 }
 
 void WindowSession::copyBToA()
 {
+    copySlot(1, 0, "Copy B to A");
+}
+
+void WindowSession::copySlot(int from, int to, const juce::String& name)
+{
     slots[static_cast<size_t>(slot)] = settings::capture(processor);
-    if (!slots[1])
+    if (!slots[static_cast<size_t>(from)])
         return;
-    slots[0] = slots[1];
-    if (slot == 0)
-        move("Copy B to A", *slots[0], 0);
+    slots[static_cast<size_t>(to)] = slots[static_cast<size_t>(from)];
+    if (slot == to) // the setting in use is the one replaced
+        move(name, *slots[static_cast<size_t>(to)], to);
 }
 
 juce::String WindowSession::settingsText() const

@@ -67,6 +67,7 @@ private:
     // `slotAfter` if given.
     void move(const juce::String& name, const Settings& target, std::optional<int> slotAfter = std::nullopt);
     void set(const Settings& target);
+    void copySlot(int from, int to, const juce::String& name);
     juce::String nameOfMove(int index, const Settings& after) const;
     int controlOf(int index) const;
 
