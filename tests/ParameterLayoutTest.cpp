@@ -1,3 +1,4 @@
+#include "processor/Products.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,25 @@ TEST(ParameterLayout, ValuesBetweenStepsSnapToTheNearerStep)
         harness::set(processor, c.id, c.requested);
         EXPECT_NEAR(harness::plain(processor, c.id), c.stored, 1e-5f);
     }
+}
+
+TEST(ProductNames, AProductIsNamedWhollyOrByItsLastWordsInAnyCase)
+{
+    const struct
+    {
+        const char* typed;
+        int variant; // or none: -2
+    } cases[] = {
+        {"Orvask Telleran Body", bodySection}, {"body", bodySection},     {"TAPE", tapeSection},
+        {"Zephane Master", fullChainVariant},  {"Master", fullChainVariant}, {"telleran density", densitySection},
+        {"ody", -2},                           {"Orvask", -2},             {"", -2},
+        {"Nope", -2},
+    };
+    for (const auto& c : cases)
+    {
+        const auto* row = productNamed(c.typed);
+        EXPECT_EQ(row == nullptr ? -2 : row->variant, c.variant) << c.typed;
+    }
+    EXPECT_EQ(shortNameOf(productRowFor(bodySection)), "Body");
+    EXPECT_EQ(shortNameOf(productRowFor(fullChainVariant)), "Zephane Master");
 }

@@ -123,7 +123,8 @@ void ZephaneEditor::setUpDial(int k, juce::Image knob, juce::AudioProcessorValue
     dial.knobImage = knob;
     dial.setLookAndFeel(&metalLook);
     dial.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-    dial.setTextBoxStyle(isSection ? juce::Slider::TextBoxBelow : juce::Slider::TextBoxAbove, false, 62, 19);
+    dial.setTextBoxStyle(isSection ? juce::Slider::TextBoxBelow : juce::Slider::TextBoxAbove, false,
+                         design::dialReadout.w, design::dialReadout.h);
     dial.setColour(juce::Slider::textBoxTextColourId, juce::Colour(isSection ? 0xfff9e6c6 : 0xff33271b));
     dial.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     dial.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -169,7 +170,7 @@ void ZephaneEditor::setUpFader(int k)
     auto& fader = faders[(size_t)k];
     fader.setLookAndFeel(&metalLook);
     fader.setSliderStyle(juce::Slider::LinearVertical);
-    fader.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 48, 17);
+    fader.setTextBoxStyle(juce::Slider::TextBoxBelow, false, design::faderReadout.w, design::faderReadout.h);
     fader.setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff342411));
     fader.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     fader.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);

@@ -54,6 +54,13 @@ constexpr Area limiterPanel = {1662, 196, 302, 362};
 constexpr Area limiterSwitch = {1891, 203, 60, 30};
 constexpr Area faderAreas[2] = {{1674, 285, 89, 253}, {1785, 285, 88, 253}};
 constexpr Area meterArea = {1893, 253, 61, 281};
+// The value readouts' boxes at the panel's own size, in the framework's label font (15 units high).
+// The gain readouts sit between the GAIN caption and the printed ticks above their knobs, so a
+// smaller window scales their box and font as it scales the panel.
+constexpr Area dialReadout = {0, 0, 62, 19};
+constexpr Area faderReadout = {0, 0, 48, 17};
+constexpr float readoutFontHeight = 15.0f;
+
 constexpr Area thresholdCaption = {1666, 250, 109, 31};
 constexpr Area releaseCaption = {1787, 250, 92, 31};
 

@@ -68,6 +68,9 @@ Layout layoutFor(int variant, int width, int height)
         layout.limiterPanelArea = area(design::limiterPanel);
         layout.meterLed = meterLedSize(layout.meterArea.getWidth(), layout.meterArea.getHeight());
         layout.valueFontHeight = 0.037f * (float)height;
+        const float sy = (float)height / (float)design::height;
+        layout.gainTextBox = {layout.dialBounds[0].getWidth(), juce::roundToInt((float)dialReadout.h * sy)};
+        layout.gainFontHeight = readoutFontHeight * sy;
         return layout;
     }
 

@@ -42,6 +42,9 @@ struct Layout
     juce::Point<int> textBox;
     // Height of the embossed value texts of the section dials.
     float valueFontHeight = 0.0f;
+    // The full chain's gain readouts: their box and font scaled as the panel is.
+    juce::Point<int> gainTextBox;
+    float gainFontHeight = 0.0f;
 };
 
 Layout layoutFor(int variant, int width, int height);

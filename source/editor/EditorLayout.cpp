@@ -3,6 +3,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/ImagePreparation.h"
 #include "editor/PanelFont.h"
+#include "editor/ReadoutFit.h"
 #include "editor/WindowPixels.h"
 #include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
@@ -27,15 +28,23 @@ void ZephaneEditor::layOutFullChain()
     const auto layout = geometry::layoutFor(variant, getWidth(), getHeight());
     for (size_t k = 0; k < dials.size(); ++k)
     {
+        const bool isSection = sectionOfDial((int)k) >= 0;
+        if (!isSection)
+            dials[k].setTextBoxStyle(juce::Slider::TextBoxAbove, false, layout.gainTextBox.x, layout.gainTextBox.y);
         dials[k].setBounds(layout.dialBounds[k]);
         dials[k].knobArea = layout.knobAreas[k];
-        if (sectionOfDial((int)k) >= 0)
+        if (isSection)
             embossValueText(dials[k], layout.valueFontHeight);
+        else
+            fitReadout(dials[k], layout.gainFontHeight);
     }
     sceneAreas = layout.sceneAreas;
     limiterSwitch.setBounds(layout.limiterSwitch);
-    faders[0].setBounds(layout.faders[0]);
-    faders[1].setBounds(layout.faders[1]);
+    for (size_t k = 0; k < faders.size(); ++k)
+    {
+        faders[k].setBounds(layout.faders[k]);
+        fitReadout(faders[k], design::readoutFontHeight);
+    }
     meterArea = layout.meterArea;
     limiterPanelArea = layout.limiterPanelArea;
     prepareSizedArtwork();

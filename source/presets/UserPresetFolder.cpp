@@ -1,5 +1,7 @@
 #include "UserPresetFolder.h"
 
+#include "FileReplacement.h"
+
 namespace user_presets
 {
 juce::File folderFor(const juce::String& maker, const juce::String& product)
@@ -57,23 +59,6 @@ juce::Result checkName(const juce::String& name)
 
 juce::Result save(const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return juce::Result::fail("the folder " + file.getParentDirectory().getFullPathName() +
-                                  " cannot be made: " + made.getErrorMessage());
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (out.failedToOpen())
-            return juce::Result::fail("the folder " + file.getParentDirectory().getFullPathName() +
-                                      " cannot be written: " + out.getStatus().getErrorMessage());
-        out.write(bytes.getData(), bytes.getSize());
-        out.flush();
-        if (out.getStatus().failed())
-            return juce::Result::fail(file.getFullPathName() +
-                                      " cannot be written: " + out.getStatus().getErrorMessage());
-    }
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail(file.getFullPathName() + " cannot be replaced");
-    return juce::Result::ok();
+    return file_replacement::replace(file, bytes);
 }
 } // namespace user_presets

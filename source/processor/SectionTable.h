@@ -38,6 +38,18 @@ inline constexpr const char* limiterEnabledId = "limiter_enabled";
 inline constexpr const char* limiterThresholdId = "limiter_threshold";
 inline constexpr const char* limiterReleaseId = "limiter_release";
 
+// The unit of a parameter's value, for tools that print ranges; hosts are shown none (the framework's
+// default). Amounts and switches have none.
+struct ParameterUnit
+{
+    const char* id;
+    const char* unit;
+};
+inline constexpr ParameterUnit parameterUnits[] = {{slotParameterIds[inputGainSlot], "dB"},
+                                                   {slotParameterIds[outputGainSlot], "dB"},
+                                                   {limiterThresholdId, "dB"},
+                                                   {limiterReleaseId, "ms"}};
+
 // Dial captions, indexed 0 input, 1 output, 2 + section row.
 inline constexpr const char* sectionCaptions[7] = {"INPUT", "OUTPUT", "BODY",   "TAPE",
                                                    "SHEEN", "ATTACK", "DENSITY"};

@@ -326,4 +326,48 @@ TEST(EditorFrame, ResizingRebuildsTheSizedPicturesAndKeepsTheValueTextEmbossed)
         EXPECT_EQ(font.getTypefaceName(), arialFont(1.0f).getTypefaceName());
     }
 }
+TEST(EditorFrame, EveryReadoutShowsItsWholeValueClearOfThePrintedTicks)
+{
+    // The widest values each control can show, at the smallest, the opening and the largest size.
+    // Section readouts show "100 %" at most.
+    for (const auto& size : {juce::Point<int>{820, 273}, {1200, 400}, {1920, 640}})
+    {
+        EditorUnderTest t(fullChainVariant);
+        t.editor->setSize(size.x, size.y);
+        SCOPED_TRACE(size.toString());
+        std::vector<std::pair<juce::Slider*, double>> readouts{
+            {&t.dial(inputDial), -12.5}, {&t.dial(outputDial), -24.0},        {&t.dial(bodyDial), 1.0},
+            {&EditorTestAccess::fader(*t.editor, 0), -30.0}, {&EditorTestAccess::fader(*t.editor, 1), 1000.0}};
+        for (auto [slider, value] : readouts)
+        {
+            slider->setValue(value, juce::dontSendNotification);
+            juce::Label* label = nullptr;
+            for (auto* child : slider->getChildren())
+                if (auto* l = dynamic_cast<juce::Label*>(child))
+                    label = l;
+            ASSERT_NE(label, nullptr);
+            SCOPED_TRACE(label->getText());
+            // The text's ink, centred in the area its look draws it in, as the labels draw it.
+            const bool embossed = label->getProperties().contains("zephane-percent");
+            const auto area = (embossed ? label->getLocalBounds().reduced(1, 0)
+                                        : label->getBorderSize().subtractedFrom(label->getLocalBounds()))
+                                  .toFloat();
+            const auto font = label->getFont();
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText(font, label->getText(), 0.0f, 0.0f);
+            juce::Path outline;
+            glyphs.createPath(outline);
+            const auto ink = outline.getBounds();
+            const float baseline = area.getCentreY() - font.getHeight() / 2.0f + font.getAscent();
+            const auto drawn = ink.withCentre({area.getCentreX(), ink.getCentreY() + baseline});
+            const float width = glyphs.getBoundingBox(0, -1, true).getWidth(); // what the box must hold
+            EXPECT_LE(width, area.getWidth() + 0.5f);
+            EXPECT_TRUE(area.expanded(0.5f).contains(drawn)) << drawn.toString() << " outside " << area.toString();
+        }
+        // A gain readout ends above the printed tick at the top of its knob's scale.
+        const float sy = (float)size.y / (float)design::height;
+        for (const auto k : {inputDial, outputDial})
+            EXPECT_LE((float)t.dial(k).valueLabel->getBottom(), (float)design::dialReadout.h * sy + 0.5f);
+    }
+}
 } // namespace

@@ -69,6 +69,11 @@ void pose(EditorUnderTest& t, const Scene& s)
     }
     if (isFullChain(s.variant))
     {
+        // The readouts at their widest values.
+        Access::dial(e, inputDial).setValue(-12.5, juce::dontSendNotification);
+        Access::dial(e, outputDial).setValue(-24.0, juce::dontSendNotification);
+        Access::fader(e, 0).setValue(-30.0, juce::dontSendNotification);
+        Access::fader(e, 1).setValue(1000.0, juce::dontSendNotification);
         Access::limiterSwitch(e).onLevel = s.limiterOn ? 1.0f : 0.0f;
         Access::look(e).limiterGlow = s.limiterOn ? 1.0f : 0.0f;
     }

@@ -5,6 +5,7 @@
 #include "host/PluginHost.h"
 #include "presets/PresetSettings.h"
 #include "presets/VstPresetFile.h"
+#include "support/ScratchFolder.h"
 #if TELLERAN_HOST_TESTS_LV2
 #include "host/Lv2Loading.h"
 #endif
@@ -239,4 +240,37 @@ TEST(VstPresetFile, ReaderNamesWhatIsWrong)
     EXPECT_EQ(contents->classId, classId);
     EXPECT_EQ(contents->componentState, state);
 }
+#if !JUCE_WINDOWS
+TEST(PresetsTool, AWriteThatFailsIsReportedAndLeavesNothingHalfWritten)
+{
+    // Under a limit on a file's size, as a full disk would stop the writes: the first preset file
+    // cannot be written, or every preset file can but the LV2 descriptions cannot.
+    const ScratchFolder scratch;
+    const auto& product = hosted::products().back();
+    const auto vst3 = scratch.folder.getChildFile("vst3").getChildFile(product.name);
+    const auto lv2 = scratch.folder.getChildFile("lv2").getChildFile(product.name);
+    const struct
+    {
+        int blocks;
+        juce::File failedFile;
+    } cases[] = {
+        {1, vst3.getChildFile(juce::String(presetsOfVariant(product.variant)->presets[0].name) + ".vstpreset")},
+        {4, lv2.getChildFile("factory-presets.ttl")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blocks);
+        const auto output = hosted::runWithFileSizeLimit(
+            juce::File(TELLERAN_PRESETS_TOOL),
+            {"--variant", juce::String(product.variant), "--product", product.name, "--codes", "Vqtn", "Kqzm",
+             "--lv2-uri", "https://example.invalid/preset-test", "--out", scratch.folder.getFullPathName()},
+            c.blocks);
+        EXPECT_TRUE(output.contains("cannot write " + c.failedFile.getFullPathName() + ": ")) << output;
+        EXPECT_TRUE(output.endsWith("exit 1")) << output;
+        for (const auto& file : scratch.folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            EXPECT_TRUE(file.getSize() > 0 && !file.getFileName().startsWith(".")) << "left behind: " << file.getFullPathName();
+        EXPECT_FALSE(c.failedFile.exists());
+    }
+}
+#endif
 } // namespace

@@ -123,6 +123,36 @@ inline juce::String outputOf(juce::ChildProcess& process, int timeoutMs = 60000)
     return output + process.readAllProcessOutput();
 }
 
+// The lines a tool printed, each table cell parted from the next by one space.
+inline juce::StringArray tableLines(const juce::String& output)
+{
+    juce::StringArray lines;
+    for (auto line : juce::StringArray::fromLines(output))
+    {
+        while (line.contains("  "))
+            line = line.replace("  ", " ");
+        lines.add(line.trim());
+    }
+    return lines;
+}
+
+#if !JUCE_WINDOWS
+// A tool run under a shell's limit on a file's size (blocks of 512 bytes), as a full disk would stop
+// its writes: everything it printed, then "exit N".
+inline juce::String runWithFileSizeLimit(const juce::File& tool, const juce::StringArray& arguments, int blocks)
+{
+    juce::StringArray command{"/bin/sh", "-c",
+                              "trap '' XFSZ; ulimit -f " + juce::String(blocks) + "; exec \"$0\" \"$@\"",
+                              tool.getFullPathName()};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return "cannot start " + tool.getFullPathName();
+    const auto output = outputOf(process);
+    return output + "\nexit " + juce::String(process.getExitCode());
+}
+#endif
+
 inline juce::File bundleOf(size_t index)
 {
     return juce::File(productBundles[index]);

@@ -159,6 +159,30 @@ testing::AssertionResult sameBits(const juce::AudioBuffer<float>& actual,
                                        << expected.getSample(difference.channel, difference.sample);
 }
 
+// A WAV file's fmt chunk as "tag/size", with the extensible format's sub-format and speaker mask
+// ("fffe/40 float mask 3"); empty when there is none.
+juce::String wavFormatOf(const juce::File& file)
+{
+    const auto bytes = bytesOf(file);
+    const auto* data = static_cast<const juce::uint8*>(bytes.getData());
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size = juce::ByteOrder::littleEndianInt(data + at + 4);
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && at + 8 + size <= bytes.getSize())
+        {
+            const auto* fmt = data + at + 8;
+            const auto tag = juce::ByteOrder::littleEndianShort(fmt);
+            auto text = juce::String::toHexString((int)tag) + "/" + juce::String(size);
+            if (tag == 0xfffe && size >= 40)
+                text << (juce::ByteOrder::littleEndianShort(fmt + 24) == 3 ? " float" : " pcm") << " mask "
+                     << (int)juce::ByteOrder::littleEndianInt(fmt + 20);
+            return text;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
 juce::StringArray withSettings(juce::StringArray arguments, const juce::StringArray& settings)
 {
     for (const auto& setting : settings)
@@ -195,6 +219,14 @@ TEST_F(RendererTest, DemoWritesABeforeAndAfterPair)
     }
     EXPECT_NE(bytesOf(before).getSize(), 0u);
     EXPECT_NE(bytesOf(before), bytesOf(after)) << "Body at 0.7 changes the sound";
+
+    // With nothing set, the demo shows the product at 0.7 rather than passing through at 0.
+    const auto bare = folder.getChildFile("bare").getChildFile("demo-after.wav");
+    const auto shown = render({"--plugin", bundle.getFullPathName(), "--seconds", "1", "--output", bare.getFullPathName()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_TRUE(shown.output.startsWith("The demo with weight=0.7, since no --set or --preset was given\n"))
+        << shown.output;
+    EXPECT_EQ(bytesOf(bare), bytesOf(after));
 }
 
 TEST_F(RendererTest, ProcessesAMonoFileNextToItWithoutTouchingIt)
@@ -215,7 +247,8 @@ TEST_F(RendererTest, ProcessesAMonoFileNextToItWithoutTouchingIt)
     const auto run = render({"--plugin", bundle.getFullPathName(), "--input", input.getFullPathName()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(bytesOf(input), original);
-    EXPECT_TRUE(folder.getChildFile("voice - Orvask Telleran Body.wav").existsAsFile()) << run.output;
+    EXPECT_EQ(wavFormatOf(folder.getChildFile("voice - Orvask Telleran Body.wav")), "fffe/40 float mask 4")
+        << "mono float, its one speaker in the centre";
     EXPECT_FALSE(run.output.contains("warning")) << run.output;
 
     // The demo's own options say that they do not apply to an input.
@@ -228,12 +261,22 @@ TEST_F(RendererTest, ProcessesAMonoFileNextToItWithoutTouchingIt)
     EXPECT_EQ(rate, 44100.0);
 }
 
-TEST_F(RendererTest, ListsTheProductsParameters)
+TEST_F(RendererTest, ListsTheProductsParametersAsSetTakesThem)
 {
-    const auto run = render({"--plugin", bundle.getFullPathName(), "--list-parameters"});
+    const auto run = render({"--plugin", hosted::bundleOf(5).getFullPathName(), "--set", "limiter_release=250",
+                             "--list-parameters"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.output.contains("Body = 0.000")) << run.output;
-    EXPECT_TRUE(run.output.contains("Body Enabled = On")) << run.output;
+    const auto lines = hosted::tableLines(run.output);
+    for (const auto* expected : {
+             "identifier name range unit default value",
+             "in Input (dB) -24.000 to 24.000 dB 0.000 0.000",
+             "weight Body 0.000 to 1.000 0.000 0.000",
+             "body_enabled Body Enabled Off or On On On",
+             "limiter_threshold Limiter Threshold -30.00 to 0.00 dB -2.00 -2.00",
+             "limiter_release Limiter Release 1 to 1000 ms 100 250",
+         })
+        EXPECT_TRUE(lines.contains(expected)) << expected << "\n" << run.output;
+    EXPECT_EQ(lines.size(), 2 + 15 + 1) << "a title, a heading, a row per parameter: " << run.output;
 }
 
 #if !JUCE_WINDOWS // a user's folder is reached through HOME here
@@ -248,13 +291,14 @@ TEST_F(RendererTest, FindsAnInstalledProductByItsName)
 
     auto run = render({"--plugin", "Tape", "--list-parameters"}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.output.contains("Orvask Telleran Tape parameters:")) << run.output;
-    EXPECT_TRUE(run.output.contains("Tape Enabled = On")) << run.output;
+    EXPECT_TRUE(run.output.startsWith("Orvask Telleran Tape parameters")) << run.output;
+    EXPECT_TRUE(hosted::tableLines(run.output).contains("tape_enabled Tape Enabled Off or On On On")) << run.output;
 
     run = render({"--plugin", "Orvask Telleran Zephane Master", "--list-parameters"}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const auto& p : hosted::products()[5].parameters)
-        EXPECT_TRUE(run.output.contains(juce::String(p.name) + " = " + p.defaultText)) << p.name;
+        EXPECT_TRUE(hosted::tableLines(run.output).joinIntoString("\n").contains(juce::String("\n") + p.id + " " + p.name + " "))
+            << p.id;
 
     const auto after = folder.getChildFile("master.wav");
     run = render({"--plugin", "Zephane Master", "--seconds", "1", "--set", "limiter_enabled=On", "--set",
@@ -262,6 +306,24 @@ TEST_F(RendererTest, FindsAnInstalledProductByItsName)
                  folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(after.existsAsFile());
+
+    // A name no product has, and a product that is not installed: every folder looked in, and what is
+    // installed there.
+    const auto looked = "looked in " + plugins.getFullPathName() + ", /usr/local/lib/vst3, /usr/lib/vst3; ";
+    const struct
+    {
+        const char* name;
+        juce::String message;
+    } missing[] = {
+        {"Nope", "no product named 'Nope': " + looked},
+        {"Sheen", "Orvask Telleran Sheen is not installed: " + looked},
+    };
+    for (const auto& m : missing)
+    {
+        run = render({"--plugin", m.name, "--list-parameters"}, folder);
+        EXPECT_EQ(run.exitCode, cli::exitFailure);
+        EXPECT_TRUE(run.output.contains(m.message + "installed there: Tape, Zephane Master.")) << run.output;
+    }
 }
 #endif
 
@@ -608,13 +670,13 @@ TEST_F(RendererTest, PresetsByNameOrFileWithSettingsOnTop)
     {
         const char* preset;
         const char* setting;
-        const char* expected;
+        const char* expected; // the row of --list-parameters
     } cases[] = {
-        {"Heavy Bottom", nullptr, "Body = 0.850"},
-        {"heavy bottom", nullptr, "Body = 0.850"},
-        {"Heavy Bottom", "weight=0.2", "Body = 0.200"},
-        {"Full Low End.vstpreset", nullptr, "Body = 0.500"},
-        {"Full Low End.vstpreset", "body_enabled=Off", "Body Enabled = Off"},
+        {"Heavy Bottom", nullptr, "weight Body 0.000 to 1.000 0.000 0.850"},
+        {"heavy bottom", nullptr, "weight Body 0.000 to 1.000 0.000 0.850"},
+        {"Heavy Bottom", "weight=0.2", "weight Body 0.000 to 1.000 0.000 0.200"},
+        {"Full Low End.vstpreset", nullptr, "weight Body 0.000 to 1.000 0.000 0.500"},
+        {"Full Low End.vstpreset", "body_enabled=Off", "body_enabled Body Enabled Off or On On Off"},
     };
     for (const auto& c : cases)
     {
@@ -626,7 +688,7 @@ TEST_F(RendererTest, PresetsByNameOrFileWithSettingsOnTop)
             arguments.addArray({"--set", c.setting});
         const auto run = render(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_TRUE(run.output.contains(c.expected)) << c.preset << ": " << run.output;
+        EXPECT_TRUE(hosted::tableLines(run.output).contains(c.expected)) << c.preset << ": " << run.output;
     }
 
     // Every instance of a parallel render starts from the preset: the same bits as its values set by hand.
@@ -778,6 +840,9 @@ TEST_F(RendererTest, EveryOutputFormatIsWrittenAsAskedAndReadsBack)
         EXPECT_EQ(reader->bitsPerSample, static_cast<unsigned>(c.bits));
         EXPECT_EQ(reader->sampleRate, 44100.0);
         EXPECT_EQ(reader->lengthInSamples, 22050);
+        if (juce::String(c.container) == "WAV file")
+            EXPECT_EQ(wavFormatOf(output), c.bits == 32 ? "fffe/40 float mask 3" : "1/16")
+                << "float in the extensible format, which strict readers want; PCM in the plain one";
         const auto written = readAudio(output);
         ASSERT_EQ(written.getNumChannels(), 2);
         EXPECT_LE(largestDifference(written, exact), c.withinSteps * std::ldexp(1.0, 1 - c.bits) * 1.0001);
@@ -993,20 +1058,9 @@ TEST_F(RendererTest, ATargetLoudnessIsReachedUnderItsTruePeakCeiling)
 #if !JUCE_WINDOWS
 TEST_F(RendererTest, AWriteThatFailsIsReportedAndLeavesNothingHalfWritten)
 {
-    // A limit on a file's size, as a full disk would stop it, under a shell's ulimit (in blocks of
-    // 512 bytes here); the renderer hears of it as failed writes.
+    // A limit on a file's size, as a full disk would stop it; the renderer hears of it as failed writes.
     const auto input = folder.getChildFile("in.wav");
     writeAudio(input, material(2, 48000, 9), 48000.0);
-    const auto limited = [&](const juce::StringArray& arguments)
-    {
-        juce::StringArray command{"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 100; exec \"$0\" \"$@\"",
-                                  renderer.getFullPathName()};
-        command.addArray(arguments);
-        juce::ChildProcess process;
-        EXPECT_TRUE(process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        const auto output = hosted::outputOf(process);
-        return output + "\nexit " + juce::String(process.getExitCode());
-    };
     const auto b = bundle.getFullPathName();
     const struct
     {
@@ -1025,7 +1079,7 @@ TEST_F(RendererTest, AWriteThatFailsIsReportedAndLeavesNothingHalfWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);
-        const auto output = limited(c.arguments);
+        const auto output = hosted::runWithFileSizeLimit(renderer, c.arguments, 100);
         EXPECT_TRUE(output.contains("cannot write " + folder.getChildFile(c.failedFile).getFullPathName() + ": "))
             << output;
         EXPECT_TRUE(output.endsWith("exit 1")) << output;

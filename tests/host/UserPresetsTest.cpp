@@ -49,8 +49,8 @@ TEST_F(UserPresets, ASavedPresetLoadsThroughTheHostingAndTheRenderer)
                                                  hosted::bundleOf(0).getFullPathName(), "--preset",
                                                  file.getFullPathName(), "--list-parameters"}));
     const auto listed = hosted::outputOf(renderer);
-    EXPECT_TRUE(listed.contains("Body = 0.630")) << listed;
-    EXPECT_TRUE(listed.contains("Body Enabled = Off")) << listed;
+    EXPECT_TRUE(hosted::tableLines(listed).contains("weight Body 0.000 to 1.000 0.000 0.630")) << listed;
+    EXPECT_TRUE(hosted::tableLines(listed).contains("body_enabled Body Enabled Off or On On Off")) << listed;
 }
 
 TEST_F(UserPresets, APresetAHostSavedLoadsInTheWindow)

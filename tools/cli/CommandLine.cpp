@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #if JUCE_WINDOWS
@@ -60,6 +61,13 @@ juce::Result parse(const juce::StringArray& arguments, const std::vector<Option>
                 option->take(arguments[++i]);
     }
     return juce::Result::ok();
+}
+
+void reportFileSizeLimitAsFailedWrites()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool Tool::asksForHelp(const juce::StringArray& arguments)

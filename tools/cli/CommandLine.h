@@ -46,6 +46,10 @@ juce::StringArray argumentsOf(int argc, char** argv);
 // Hands each argument to its option, in order; fails on an unknown option or a missing value.
 juce::Result parse(const juce::StringArray& arguments, const std::vector<Option>& options);
 
+// Past a file-size limit (a shell's ulimit -f) a write fails, and the tool says so, instead of the
+// system ending the process with a half-written file.
+void reportFileSizeLimitAsFailedWrites();
+
 // A tool's name and usage text, and the way it reports on stderr.
 struct Tool
 {

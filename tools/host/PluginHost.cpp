@@ -138,6 +138,15 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
     return nullptr;
 }
 
+juce::String identifierOf(juce::AudioProcessorParameter& parameter, const juce::StringArray& identifiers)
+{
+    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter))
+        for (const auto& identifier : identifiers)
+            if (hosted->getParameterID() == vst3ParameterId(identifier) || hosted->getParameterID() == identifier)
+                return identifier;
+    return {};
+}
+
 bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto trimmed = text.trim();

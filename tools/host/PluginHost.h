@@ -20,6 +20,9 @@ Expected<std::unique_ptr<juce::AudioPluginInstance>> load(const juce::File& bund
 // The parameter a product created with `identifier` (or, failing that, named so), or null.
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& identifier);
 
+// Which of `identifiers` a hosted parameter was created with; empty when none.
+juce::String identifierOf(juce::AudioProcessorParameter& parameter, const juce::StringArray& identifiers);
+
 // Sets a parameter from the text a user would type ("0.7", "On", "-3"); false if the text is not
 // a value of that parameter.
 bool setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);

@@ -4,6 +4,8 @@
 #include "cli/CommandLine.h"
 #include "common/Expected.h"
 #include "editor/ZephaneEditor.h"
+#include "presets/FileReplacement.h"
+#include "processor/Products.h"
 #include "processor/PyrelleFinish.h"
 #include "processor/SectionTable.h"
 #include "render/DemoSignal.h"
@@ -22,7 +24,8 @@ constexpr float cardCycleSeconds = 24.78f;
 
 const char* const helpText = R"(telleran-picture: a product's window as a PNG, in a chosen state.
 
-  --product NAME     Body, Tape, Sheen, Attack, Density or Master (the full chain; default)
+  --plugin NAME      the product: Body, Tape, Sheen, Attack, Density or Zephane Master (the full
+                     chain; default), or a product's whole name; --product is the same option
   --size WxH         window size (default: the product's opening size)
   --set ID=VALUE     a parameter, as plain value (weight=0.7, in=-3, limiter_enabled=1); repeatable
   --audio SECONDS    seconds of the demo programme played before the picture (default 3; 0: silence)
@@ -35,7 +38,7 @@ const char* const helpText = R"(telleran-picture: a product's window as a PNG, i
   --frames N         N pictures side by side instead of one, --every apart (default 1)
   --every MS         time between frames (default 100)
   --crop X,Y,W,H     keep only this part of each frame (window pixels)
-  --out FILE         the PNG to write (required)
+  --out FILE         the PNG to write (required); a missing folder is made
 )";
 
 struct Options
@@ -57,21 +60,29 @@ const cli::Tool pictureTool{"telleran-picture", helpText};
 
 std::optional<int> variantOf(const juce::String& name)
 {
-    if (name.equalsIgnoreCase("Master") || name.equalsIgnoreCase("Full") || name.equalsIgnoreCase("Zephane Master"))
+    if (name.equalsIgnoreCase("Full")) // an earlier name of the full chain, kept working
         return fullChainVariant;
-    for (int row = 0; row < numSections; ++row)
-        if (name.equalsIgnoreCase(sectionTable[row].displayName))
-            return row;
+    if (const auto* row = productNamed(name.toStdString()))
+        return row->variant;
     return std::nullopt;
+}
+
+juce::String productNames()
+{
+    juce::StringArray names;
+    for (const auto& row : productTable)
+        names.add(juce::String(shortNameOf(row).data(), shortNameOf(row).size()));
+    return names.joinIntoString(", ");
 }
 
 Expected<Options> parse(const juce::StringArray& args)
 {
     Options o;
-    juce::String product = "Master", crop;
+    juce::String product = productRowFor(fullChainVariant).name, crop;
     const auto parsed = cli::parse(
         args,
-        {cli::value("--product", [&](const juce::String& v) { product = v; }),
+        {cli::value("--plugin", [&](const juce::String& v) { product = v; }),
+         cli::value("--product", [&](const juce::String& v) { product = v; }),
          cli::value("--size",
                     [&](const juce::String& v) {
                         o.size = {v.upToFirstOccurrenceOf("x", false, true).getIntValue(),
@@ -98,7 +109,7 @@ Expected<Options> parse(const juce::StringArray& args)
 
     const auto variant = variantOf(product);
     if (!variant)
-        return juce::Result::fail("unknown product: " + product);
+        return juce::Result::fail("no product named '" + product + "': the products are " + productNames());
     o.variant = *variant;
     if (crop.isNotEmpty())
     {
@@ -270,10 +281,11 @@ int main(int argc, char** argv)
         frames.push_back(session.picture());
     }
 
-    options.out.deleteFile();
-    juce::FileOutputStream stream(options.out);
-    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(strip(frames), stream))
-        return pictureTool.fail("cannot write " + options.out.getFullPathName());
+    juce::MemoryOutputStream png;
+    if (!juce::PNGImageFormat().writeImageToStream(strip(frames), png))
+        return pictureTool.fail("cannot write " + options.out.getFullPathName() + ": the picture cannot be encoded");
+    if (const auto written = file_replacement::replace(options.out, png.getData(), png.getDataSize()); written.failed())
+        return pictureTool.fail(written.getErrorMessage());
     std::cout << options.out.getFullPathName() << "\n";
     return 0;
 }

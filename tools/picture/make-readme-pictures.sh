@@ -11,9 +11,9 @@ busy=(--set in=2 --set weight=0.55 --set ignite=0.5 --set heat=0.45 --set air=0.
       --set limiter_enabled=1 --set limiter_threshold=-4)
 
 "$picture" --out "$out/full-chain.png" "${busy[@]}" --audio 4 --card 5
-"$picture" --product Body --out "$out/body.png" --set weight=0.7 --audio 3
-"$picture" --product Sheen --out "$out/sheen.png" --set air=0.6 --audio 3
-"$picture" --product Tape --out "$out/tape-bypassed.png" --set heat=0.5 --set tape_enabled=0 --audio 3
+"$picture" --plugin Body --out "$out/body.png" --set weight=0.7 --audio 3
+"$picture" --plugin Sheen --out "$out/sheen.png" --set air=0.6 --audio 3
+"$picture" --plugin Tape --out "$out/tape-bypassed.png" --set heat=0.5 --set tape_enabled=0 --audio 3
 
 # The card's flip back to its face, and the five scenes moving with the music.
 "$picture" --out "$out/card-flip.png" --card 24.10 --frames 8 --every 90 --audio 0 --crop 66,96,110,128

@@ -2,11 +2,11 @@
 // preset, and the LV2 bundle's preset descriptions with the lines its manifest lists them by.
 #include "Lv2PresetTurtle.h"
 #include "PresetState.h"
+#include "presets/FileReplacement.h"
 #include "presets/VstPresetFile.h"
 #include "cli/CommandLine.h"
 
 #include <juce_events/juce_events.h>
-
 
 namespace
 {
@@ -55,16 +55,9 @@ Expected<Options> parse(const juce::StringArray& arguments)
     return options;
 }
 
-juce::Result writeFile(const juce::File& file, const void* data, size_t size)
-{
-    if (file.getParentDirectory().createDirectory().failed() || !file.replaceWithData(data, size))
-        return juce::Result::fail("cannot write " + file.getFullPathName());
-    return juce::Result::ok();
-}
-
 juce::Result writeText(const juce::File& file, const juce::String& text)
 {
-    return writeFile(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return file_replacement::replace(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -78,6 +71,7 @@ int main(int argc, char** argv)
     if (!parsed)
         return presetsTool.usageError(parsed.error());
     const auto& options = *parsed;
+    cli::reportFileSizeLimitAsFailedWrites();
     const auto* product = presetsOfVariant(options.variant);
 
     // A preset renamed or removed from the table must not linger among the files.
@@ -96,8 +90,8 @@ int main(int argc, char** argv)
             return presetsTool.fail(state.error());
 
         const auto file = vst_preset::write(classId, *state, {preset.name, options.product, "Fx"});
-        const auto written = writeFile(vst3Folder.getChildFile(juce::String(preset.name) + ".vstpreset"),
-                                       file.getData(), file.getSize());
+        const auto written =
+            file_replacement::replace(vst3Folder.getChildFile(juce::String(preset.name) + ".vstpreset"), file);
         if (written.failed())
             return presetsTool.fail(written.getErrorMessage());
         lv2Presets.add({preset.name, preset.description, *state});

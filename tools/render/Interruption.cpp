@@ -1,5 +1,7 @@
 #include "Interruption.h"
 
+#include "cli/CommandLine.h"
+
 #include <csignal>
 
 namespace
@@ -20,10 +22,7 @@ void catchSignals()
 {
     std::signal(SIGINT, note);
     std::signal(SIGTERM, note);
-#ifdef SIGXFSZ
-    // Past a file-size limit a write then fails, and is reported, instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    cli::reportFileSizeLimitAsFailedWrites();
 }
 
 bool requested()

@@ -4,6 +4,7 @@
 #include "RenderBatch.h"
 #include "cli/CommandLine.h"
 #include "host/PluginHost.h"
+#include "processor/Products.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -15,19 +16,23 @@ namespace
 {
 // The demo's unprocessed file, written beside its output.
 constexpr const char* demoBefore = "demo-before.wav";
+// The amount a bare demo render sets each section to.
+constexpr double demoAmount = 0.7;
 
 constexpr const char* usage = R"(usage: telleran-render [options]
 
-  --plugin P         the product: a .vst3 bundle path, or a product name such as "Body" or
-                     "Orvask Telleran Body" found in the VST3 folders hosts scan (Linux:
+  --plugin P         the product: a name such as "Body", "Zephane Master" or "Orvask Telleran
+                     Body", found in the VST3 folders hosts scan (Linux:
                      ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3; Windows: the user's
                      Programs\Common\VST3 in Local AppData, then
-                     C:\Program Files\Common Files\VST3) (default: Orvask Telleran Body)
+                     C:\Program Files\Common Files\VST3), or a .vst3 bundle's path
+                     (default: Body); --product is the same option
   --input FILE...    the files to process: WAV, AIFF, FLAC, Ogg Vorbis or MP3, mono or stereo, at
                      any rate; several may follow one --input, as a shell pattern gives them, and
                      --input may be repeated. Each is written next to itself as
                      "<name> - <product>.wav" (or .flac), several at once on a machine with
-                     several cores; without --input a built-in demo is rendered
+                     several cores; without --input a built-in demo is rendered, with
+                     every amount at 0.7 unless --set or --preset says otherwise
   --output FILE      the processed file, for a single input (default: next to the input, named
                      after the product; for the demo: render/demo-after.wav, with
                      render/demo-before.wav beside it)
@@ -97,18 +102,43 @@ std::vector<juce::File> vst3Folders()
 #endif
 }
 
-juce::File resolveBundle(const juce::String& plugin)
+juce::String folderList(const std::vector<juce::File>& folders)
+{
+    juce::StringArray paths;
+    for (const auto& folder : folders)
+        paths.add(folder.getFullPathName());
+    return paths.joinIntoString(", ");
+}
+
+// A bundle's path, or a product's name (whole, or its last words) looked up where hosts look.
+Expected<juce::File> resolveBundle(const juce::String& plugin)
 {
     const auto asPath = juce::File::getCurrentWorkingDirectory().getChildFile(plugin);
     if (asPath.exists() || plugin.endsWithIgnoreCase(".vst3"))
         return asPath;
 
+    const auto* named = productNamed(plugin.toStdString());
     const auto folders = vst3Folders();
     for (const auto& folder : folders)
-        for (const auto& name : {plugin, "Orvask Telleran " + plugin})
-            if (const auto bundle = folder.getChildFile(name + ".vst3"); bundle.exists())
-                return bundle;
-    return folders.front().getChildFile(plugin + ".vst3");
+        if (const auto bundle = folder.getChildFile((named != nullptr ? juce::String(named->name) : plugin) + ".vst3");
+            bundle.exists())
+            return bundle;
+
+    juce::StringArray installed;
+    for (const auto& row : productTable)
+        for (const auto& folder : folders)
+            if (folder.getChildFile(juce::String(row.name) + ".vst3").exists())
+            {
+                installed.addIfNotAlreadyThere(juce::String(shortNameOf(row).data(), shortNameOf(row).size()));
+                break;
+            }
+    return juce::Result::fail(
+        (named != nullptr ? juce::String(named->name) + " is not installed"
+                          : "no product named '" + plugin + "'") +
+        ": looked in " + folderList(folders) + "; " +
+        (installed.isEmpty() ? "no product is installed there (./build.sh installs them)"
+                             : "installed there: " + installed.joinIntoString(", ")) +
+        ". A bundle's path works too.");
 }
 
 // The options as given, or what is wrong with them.
@@ -142,6 +172,7 @@ Expected<Options> parse(const juce::StringArray& arguments)
          cli::value("--target-loudness", [&](const juce::String& v) { options.loudness.target = number(v); }),
          cli::value("--true-peak-ceiling", [&](const juce::String& v) { options.loudness.ceiling = number(v); }),
          cli::value("--plugin", [&](const juce::String& v) { options.plugin = v; }),
+         cli::value("--product", [&](const juce::String& v) { options.plugin = v; }),
          cli::list("--input", [&](const juce::String& v) { options.inputs.add(here.getChildFile(v)); }),
          cli::value("--output", [&](const juce::String& v) { options.output = here.getChildFile(v); }),
          cli::value("--preset", [&](const juce::String& v) { options.preset = v; }),
@@ -200,17 +231,60 @@ Expected<Options> parse(const juce::StringArray& arguments)
     return options;
 }
 
+// Every identifier our products create a parameter with.
+juce::StringArray ourParameterIds()
+{
+    juce::StringArray ids(slotParameterIds, numChainSlots);
+    for (const auto& row : sectionTable)
+        ids.add(row.enableId);
+    ids.addArray(juce::StringArray{limiterEnabledId, limiterThresholdId, limiterReleaseId});
+    return ids;
+}
+
+juce::String unitOf(const juce::String& id)
+{
+    for (const auto& entry : parameterUnits)
+        if (id == entry.id)
+            return entry.unit;
+    return {};
+}
+
+// A table of what --set takes: identifier, name, range, unit, default and the value now (after
+// --preset and --set).
 void listParameters(juce::AudioProcessor& processor)
 {
-    std::cout << processor.getName() << " parameters:" << std::endl;
+    std::vector<juce::StringArray> rows{{"identifier", "name", "range", "unit", "default", "value"}};
     for (auto* parameter : processor.getParameters())
-        std::cout << "  " << parameter->getName(64) << " = " << parameter->getCurrentValueAsText()
-                  << " (default " << parameter->getText(parameter->getDefaultValue(), 64) << ")" << std::endl;
+    {
+        const auto id = plugin_host::identifierOf(*parameter, ourParameterIds());
+        if (id.isEmpty())
+            continue; // the wrapper's own bypass, which hosts own
+        const auto lowest = parameter->getText(0.0f, 64), highest = parameter->getText(1.0f, 64);
+        rows.push_back({id, parameter->getName(64),
+                        lowest + (parameter->getNumSteps() == 2 ? " or " : " to ") + highest, unitOf(id),
+                        parameter->getText(parameter->getDefaultValue(), 64), parameter->getCurrentValueAsText()});
+    }
+
+    std::vector<int> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (int column = 0; column < row.size(); ++column)
+            widths[(size_t)column] = std::max(widths[(size_t)column], row[column].length());
+    std::cout << processor.getName() << " parameters, for --set IDENTIFIER=VALUE:" << std::endl;
+    for (const auto& row : rows)
+    {
+        juce::String line = " ";
+        for (int column = 0; column < row.size(); ++column)
+            line << " " << row[column].paddedRight(' ', widths[(size_t)column] + 1);
+        std::cout << line.trimEnd() << std::endl;
+    }
 }
 
 int run(const Options& options)
 {
-    ProductSetup product{resolveBundle(options.plugin), {}, options.settings, options.rate, options.block};
+    const auto bundle = resolveBundle(options.plugin);
+    if (!bundle)
+        return renderTool.fail(bundle.error());
+    ProductSetup product{*bundle, {}, options.settings, options.rate, options.block};
     auto loaded = plugin_host::load(product.bundle, product.loadRate, product.block);
     if (!loaded)
         return renderTool.fail(loaded.error());
@@ -251,6 +325,19 @@ int run(const Options& options)
     if (!requests.empty() && options.demoShapeGiven)
         renderTool.warn("--rate and --seconds shape the demo only: each input keeps its own rate and length");
 
+    if (requests.empty() && options.settings.isEmpty() && options.preset.isEmpty())
+    {
+        // Every amount starts at 0, where the demo would come out as it went in: a bare command shows
+        // what the product does instead.
+        for (const auto& row : sectionTable)
+            if (plugin_host::findParameter(*instance, row.amountId) != nullptr)
+                product.settings.add(juce::String(row.amountId) + "=" + juce::String(demoAmount));
+        for (const auto& setting : product.settings)
+            plugin_host::applySetting(*instance, setting);
+        (options.loudness.report == ReportFormat::csv ? std::cerr : std::cout)
+            << "The demo with " << product.settings.joinIntoString(", ")
+            << ", since no --set or --preset was given" << std::endl;
+    }
     if (requests.empty())
     {
         // The demo is seconds long: it is made in memory, kept as the "before" file and rendered
