@@ -7,10 +7,11 @@
 // LV2), made from this table at build time. The plug-in itself keeps its one program, "Default".
 //
 // Values are in each parameter's own units (gains in dB, amounts 0 to 1, switches 0 or 1, the
-// limiter's threshold in dB and release in ms); a parameter a preset does not name is at its
+// limiter's threshold in dB and its release on the limiter's own scale); a parameter a preset does not name is at its
 // default. Each set was chosen from the sections' measured curves and the renderer's loudness
 // report on the demo programme; the README's preset table gives what each adds there. The limiter
-// makes up its threshold, so a preset with it on is that much louder, its peaks held at full scale.
+// makes up its threshold, so a preset with it on is that much louder, and clips what would pass
+// full scale.
 struct PresetValue
 {
     const char* parameterId;
@@ -37,7 +38,7 @@ struct ProductPresets
 namespace factory_presets
 {
 inline constexpr FactoryPreset fullChain[] = {
-    {"Gentle Glue", "a touch of every section and a safety limiter: holds a mix together without changing its character",
+    {"Gentle Glue", "a touch of every section, and the limiter's 1 dB of make-up gain with a clip at full scale",
      {{"weight", 0.2f}, {"ignite", 0.2f}, {"heat", 0.15f}, {"air", 0.15f}, {"punch", 0.1f},
       {"limiter_enabled", 1}, {"limiter_threshold", -1.0f}}},
     {"Warm Master", "fuller low end and tape warmth, the top left alone",
@@ -53,16 +54,16 @@ inline constexpr FactoryPreset fullChain[] = {
      {{"ignite", 0.3f}, {"air", 0.4f}, {"punch", 0.15f}, {"body_enabled", 0}}},
     {"Bass Weight", "a heavier, saturated low end for bass or a thin mix",
      {{"weight", 0.75f}, {"heat", 0.2f}}},
-    {"Dense and Loud", "driven in, dense and saturated, held by the limiter: a loud master",
+    {"Dense and Loud", "driven in, dense and saturated, its peaks clipped at full scale by the limiter: a loud master",
      {{"in", 4.0f}, {"weight", 0.3f}, {"ignite", 0.5f}, {"heat", 0.4f}, {"air", 0.2f},
       {"limiter_enabled", 1}, {"limiter_threshold", -1.0f}, {"limiter_release", 60.0f}}},
     {"Transient Snap", "the attack stage alone, sharper edges and nothing else; 3 dB down so its peaks stay below full scale",
      {{"punch", 0.6f}, {"out", -3.0f}}},
     {"Lo-Fi Crush", "everything driven hard and the output pulled back: a saturated effect",
      {{"in", 6.0f}, {"weight", 0.5f}, {"ignite", 0.8f}, {"heat", 1.0f}, {"out", -6.0f}}},
-    {"Clean Limiter", "no colour at all: the limiter alone, 1 dB louder with its peaks held at full scale",
+    {"Clean Limiter", "the limiter alone: 1 dB of make-up gain, and whatever would pass full scale clipped there",
      {{"limiter_enabled", 1}, {"limiter_threshold", -1.0f}}},
-    {"Balanced Finish", "every section a quarter of the way and the limiter 2 dB in: fuller, denser and brighter at once",
+    {"Balanced Finish", "every section a quarter of the way and 2 dB of the limiter's make-up gain: fuller, denser and brighter at once",
      {{"weight", 0.25f}, {"ignite", 0.25f}, {"heat", 0.25f}, {"air", 0.2f}, {"punch", 0.15f},
       {"limiter_enabled", 1}, {"limiter_threshold", -2.0f}, {"limiter_release", 150.0f}}},
 };

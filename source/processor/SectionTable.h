@@ -39,7 +39,8 @@ inline constexpr const char* limiterThresholdId = "limiter_threshold";
 inline constexpr const char* limiterReleaseId = "limiter_release";
 
 // The unit of a parameter's value, for tools that print ranges; hosts are shown none (the framework's
-// default). Amounts and switches have none.
+// default). Amounts, switches and the limiter's release (a control on the limiter's own scale) have
+// none.
 struct ParameterUnit
 {
     const char* id;
@@ -47,8 +48,7 @@ struct ParameterUnit
 };
 inline constexpr ParameterUnit parameterUnits[] = {{slotParameterIds[inputGainSlot], "dB"},
                                                    {slotParameterIds[outputGainSlot], "dB"},
-                                                   {limiterThresholdId, "dB"},
-                                                   {limiterReleaseId, "ms"}};
+                                                   {limiterThresholdId, "dB"}};
 
 // Dial captions, indexed 0 input, 1 output, 2 + section row.
 inline constexpr const char* sectionCaptions[7] = {"INPUT", "OUTPUT", "BODY",   "TAPE",

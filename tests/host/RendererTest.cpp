@@ -273,7 +273,7 @@ TEST_F(RendererTest, ListsTheProductsParametersAsSetTakesThem)
              "weight Body 0.000 to 1.000 0.000 0.000",
              "body_enabled Body Enabled Off or On On On",
              "limiter_threshold Limiter Threshold -30.00 to 0.00 dB -2.00 -2.00",
-             "limiter_release Limiter Release 1 to 1000 ms 100 250",
+             "limiter_release Limiter Release 1 to 1000 100 250",
          })
         EXPECT_TRUE(lines.contains(expected)) << expected << "\n" << run.output;
     EXPECT_EQ(lines.size(), 2 + 15 + 1) << "a title, a heading, a row per parameter: " << run.output;
