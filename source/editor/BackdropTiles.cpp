@@ -2,6 +2,8 @@
 
 #include "DevicePixels.h"
 
+#include <algorithm>
+
 void BackdropTiles::layOut(juce::Rectangle<int> window, const std::vector<juce::Rectangle<int>>& areas)
 {
     pieces.clear();
@@ -19,7 +21,8 @@ void BackdropTiles::layOut(juce::Rectangle<int> window, const std::vector<juce::
         pieces.push_back(r);
 }
 
-void BackdropTiles::draw(juce::Graphics& g, const juce::Image& backdrop, float scale) const
+void BackdropTiles::draw(juce::Graphics& g, const juce::Image& backdrop, float scale,
+                         const juce::Rectangle<int>* covered, size_t coveredCount) const
 {
     for (const auto& tile : pieces)
         if (g.clipRegionIntersects(tile))
@@ -27,7 +30,8 @@ void BackdropTiles::draw(juce::Graphics& g, const juce::Image& backdrop, float s
             // Neighbouring tiles may share a device pixel at a fractional scale; both copy the same.
             const auto source =
                 (tile.toFloat() * scale).getSmallestIntegerContainer().getIntersection(backdrop.getBounds());
-            if (!source.isEmpty())
+            const auto hidden = [&source](juce::Rectangle<int> over) { return over.contains(source); };
+            if (!source.isEmpty() && std::none_of(covered, covered + coveredCount, hidden))
                 drawDevicePixels(g, backdrop.getClippedImage(source), source.getX(), source.getY(), scale);
         }
 }

@@ -14,8 +14,11 @@ public:
     void layOut(juce::Rectangle<int> window, const std::vector<juce::Rectangle<int>>& areas);
 
     // Draws `backdrop`, the window's picture in device pixels of `scale`, where the clip needs it:
-    // the same pixels as drawing the whole picture at once.
-    void draw(juce::Graphics& g, const juce::Image& backdrop, float scale) const;
+    // the same pixels as drawing the whole picture at once. A tile whose device pixels lie wholly
+    // in one of the `coveredCount` areas at `covered` (device pixels an opaque picture paints next)
+    // is left out.
+    void draw(juce::Graphics& g, const juce::Image& backdrop, float scale,
+              const juce::Rectangle<int>* covered = nullptr, size_t coveredCount = 0) const;
 
     const std::vector<juce::Rectangle<int>>& tiles() const { return pieces; }
 

@@ -37,7 +37,10 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
     if (!(preparedScale == 1.0f && backdrop.getBounds() == getLocalBounds()))
         g.fillAll(juce::Colours::white);
     if (backdrop.isValid())
-        backdropTiles.draw(g, backdrop, preparedScale);
+    {
+        std::array<juce::Rectangle<int>, numSections> covered;
+        backdropTiles.draw(g, backdrop, preparedScale, covered.data(), areasScenesCover(covered));
+    }
     drawMakerBadge(g);
     if (g.clipRegionIntersects(designArea(design::cardFrame)))
         drawCardAnimation(g);
@@ -179,23 +182,36 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
 
     // Everything but the plate's shade, the scene and the caption is the same from tick to tick.
     if (panelLayer.isValid())
-        backdropTiles.draw(g, panelLayer, preparedScale);
+    {
+        std::array<juce::Rectangle<int>, numSections> covered;
+        backdropTiles.draw(g, panelLayer, preparedScale, covered.data(), areasScenesCover(covered));
+    }
     else
         paintSectionPanel(g, v, true);
 
-    juce::Graphics::ScopedSaveState saved(g);
     juce::Path rounded;
     rounded.addRoundedRectangle(plate, W * 0.04f);
-    g.reduceClipRegion(rounded);
-    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    if (enabled < 1.0f)
+    // The scene lies inside the plate's straight edges, where the rounded clip cuts nothing: it is
+    // copied under a plain rectangle, which the renderer copies far faster than a path's clip.
+    const auto scene = sceneAreas[(size_t)v].toFloat();
+    const bool sceneInside = rounded.contains(scene.getTopLeft()) && rounded.contains(scene.getTopRight()) &&
+                             rounded.contains(scene.getBottomLeft()) && rounded.contains(scene.getBottomRight());
     {
-        g.setColour(colours::plateShade.withAlpha((1.0f - enabled) * colours::singleSectionShadeStrength));
-        g.fillRect(plate);
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(rounded);
+        if (enabled < 1.0f)
+        {
+            g.setColour(colours::plateShade.withAlpha((1.0f - enabled) * colours::singleSectionShadeStrength));
+            g.fillRect(plate);
+        }
+        if (!sceneInside && g.clipRegionIntersects(sceneAreas[(size_t)v]))
+            drawSectionScene(g, v);
     }
-    if (g.clipRegionIntersects(sceneAreas[(size_t)v]))
+    if (sceneInside && g.clipRegionIntersects(sceneAreas[(size_t)v]))
         drawSectionScene(g, v);
 
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(rounded);
     const auto c = captionArea(v);
     const auto caption =
         designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));

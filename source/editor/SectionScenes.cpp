@@ -58,6 +58,16 @@ void ZephaneEditor::readDials()
     }
 }
 
+size_t ZephaneEditor::areasScenesCover(std::array<juce::Rectangle<int>, numSections>& areas)
+{
+    readDials();
+    size_t count = 0;
+    for (const auto& scene : scenes)
+        if (scene != nullptr && scene->coversItsArea(sceneReading))
+            areas[count++] = scene->deviceArea();
+    return count;
+}
+
 void ZephaneEditor::drawSectionScene(juce::Graphics& g, int i)
 {
     const auto R = sceneAreas[(size_t)i];

@@ -188,6 +188,9 @@ private:
     void layOutScenes(const Scene::Underlay& underlay);
     // The sections' dials as the scenes show them, copied into the reading.
     void readDials();
+    // The device pixels of the scenes that paint opaque pixels over all of their area this paint,
+    // into `areas`; how many.
+    size_t areasScenesCover(std::array<juce::Rectangle<int>, numSections>& areas);
     void drawCardAnimation(juce::Graphics& g);
 
     // The steps of one tick, in the order the tick runs them.

@@ -62,12 +62,14 @@ void Scene::setBounds(juce::Rectangle<int> newArea, float newScale, const Underl
     const int h = juce::roundToInt((float)area.getBottom() * scale) - origin.y;
     canvas = background = {};
     canvasImage = backgroundImage = {};
+    opaque = false;
     if (w <= 0 || h <= 0)
         return;
 
     // Over the panel the pixels are opaque, and kept in the window's own layout; alone, they are
     // premultiplied ARGB. Both are 32-bit words to the kernels.
     const bool overPanel = underlay.panel.isValid();
+    opaque = overPanel;
     canvasImage = overPanel ? makeWindowPixels(w, h) : juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     backgroundImage = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     if (overPanel)
@@ -98,6 +100,12 @@ const juce::Image& Scene::pixels(const SceneReading& reading)
     drawn = true;
     drawnLook = look;
     return canvasImage;
+}
+
+bool Scene::coversItsArea(const SceneReading& reading) const
+{
+    // As paint decides: the panel's editor paints a scene only once it is lit at all.
+    return opaque && canvas.pixels != nullptr && enabled(reading) > 0.001f && showsAnything(reading);
 }
 
 void Scene::paint(juce::Graphics& g, const SceneReading& reading)

@@ -46,6 +46,10 @@ public:
     const juce::Image& pixels(const SceneReading& reading);
     const juce::Image& beneath() const { return backgroundImage; }
     juce::Point<int> deviceOrigin() const { return origin; }
+    // The device pixels paint copies: with this reading, whether they are opaque over the panel and
+    // fill all of them, so that nothing beneath needs painting first.
+    juce::Rectangle<int> deviceArea() const { return canvasImage.getBounds() + origin; }
+    bool coversItsArea(const SceneReading& reading) const;
     // Draws again at the next paint whatever it shows, as after its pictures have changed.
     void redraw() { drawn = false; }
 
@@ -91,6 +95,7 @@ private:
     juce::Image canvasImage, backgroundImage;
     raster::Canvas canvas, background;
     float shadeStrength = 0.0f;
+    bool opaque = false;
     std::uint64_t advancedLook = 0, drawnLook = 0;
     bool drawn = false;
 };
