@@ -24,13 +24,15 @@ struct RowExtent
     int first = 0, end = 0;
 };
 
-// A picture to draw from; `rows`, where given, holds each row's extent, so a drawing can skip
-// what is transparent.
+// A picture to draw from; `rows`, where given, holds each row's extent, and `reach`, where not
+// negative, the distance from the picture's centre in its own pixels beyond which every pixel is
+// transparent, so a drawing, upright or turned, can skip what is transparent.
 struct Texture
 {
     const Pixel* pixels = nullptr;
     int width = 0, height = 0, stride = 0;
     const RowExtent* rows = nullptr;
+    float reach = -1.0f;
 
     bool isValid() const noexcept { return pixels != nullptr && width > 0 && height > 0; }
 };

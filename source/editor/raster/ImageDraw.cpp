@@ -244,6 +244,36 @@ void within(int origin, std::int64_t start, std::int64_t step, std::int64_t low,
     to = (int)std::clamp<std::int64_t>(origin + last + 1, from, to);
 }
 
+// The columns of a canvas row whose samples fall within `radius` of the picture's centre (cu, cv),
+// the picture position moving by (du, dv) per column; a negative radius narrows nothing.
+struct ReachedColumns
+{
+    float radius, cu, cv, du, dv;
+
+    // Narrows first..last for the row whose column `origin` samples (u, v); false if none is left.
+    bool narrow(int origin, float u, float v, int& first, int& last) const noexcept
+    {
+        if (radius < 0.0f)
+            return first < last;
+        // |(u, v) + i (du, dv) - centre| <= radius, a quadratic in the column offset i.
+        const float a = du * du + dv * dv;
+        const float ou = u - cu, ov = v - cv;
+        const float b = 2.0f * (du * ou + dv * ov);
+        const float c = ou * ou + ov * ov - radius * radius;
+        if (!(a > 0.0f))
+            return c <= 0.0f && first < last;
+        const float discriminant = b * b - 4.0f * a * c;
+        if (discriminant < 0.0f)
+            return false;
+        const float root = std::sqrt(discriminant);
+        const float lowest = std::clamp((-b - root) / (2.0f * a), -1.0e9f, 1.0e9f);
+        const float highest = std::clamp((-b + root) / (2.0f * a), -1.0e9f, 1.0e9f);
+        first = std::max(first, origin + (int)std::floor(lowest) - 1);
+        last = std::min(last, origin + (int)std::ceil(highest) + 2);
+        return first < last;
+    }
+};
+
 struct LayerSet
 {
     const Texture* textures[6];
@@ -334,6 +364,13 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     const auto span = reach(canvas, *set.textures[0], toCanvas);
     const Affine toTexture = toCanvas.inverted();
     const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
+    // Beyond every picture's reach a sample's four pixels are all transparent: such pixels are left
+    // as they are, which is what drawing them would do. The margin covers the four pixels' spread.
+    float reachAll = 0.0f;
+    for (int k = 0; k < set.used && reachAll >= 0.0f; ++k)
+        reachAll = set.textures[k]->reach < 0.0f ? -1.0f : std::max(reachAll, set.textures[k]->reach);
+    const ReachedColumns reached{reachAll < 0.0f ? -1.0f : reachAll + 1.5f, 0.5f * (float)(w - 1),
+                                 0.5f * (float)(h - 1), toTexture.xx, toTexture.yx};
     // A picture drawn upright, alone, with its rows' extents known: each canvas row reads one pair
     // of picture rows, so it need only cover their columns that are not transparent.
     const RowExtent* extents = set.used == 1 && dv == 0 && toTexture.xy == 0.0f ? set.textures[0]->rows : nullptr;
@@ -344,6 +381,9 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
         const std::int32_t u = fixed(toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f);
         const std::int32_t v = fixed(toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f);
         int first = span.x0, last = span.x1;
+        if (!reached.narrow(span.x0, toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f,
+                            toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f, first, last))
+            continue;
         if (extents != nullptr)
         {
             const int y0 = v >> 16;

@@ -1,5 +1,8 @@
 #include "editor/scenes/ScenePicture.h"
 
+#include <algorithm>
+#include <cmath>
+
 ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
 {
     if (!source.isValid())
@@ -11,10 +14,12 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
     if (data.pixelStride != 4)
         return;
     texture = {reinterpret_cast<const raster::Pixel*>(data.data), data.width, data.height, data.lineStride / 4};
-    if (findRows == Rows::skipped)
-        return;
 
-    auto extents = std::make_shared<std::vector<raster::RowExtent>>((size_t)texture.height);
+    // Each row's extent, found from both ends, passes over the transparent pixels only; the farthest
+    // pixel from the centre that is not transparent lies at one end of its row.
+    std::vector<raster::RowExtent> extents((size_t)texture.height);
+    const float cx = 0.5f * (float)(texture.width - 1), cy = 0.5f * (float)(texture.height - 1);
+    float reach = 0.0f;
     for (int y = 0; y < texture.height; ++y)
     {
         const auto* row = texture.pixels + (std::ptrdiff_t)y * texture.stride;
@@ -23,8 +28,13 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
             ++first;
         while (end > first && (row[end - 1] >> 24) == 0)
             --end;
-        (*extents)[(size_t)y] = {first, end};
+        extents[(size_t)y] = {first, end};
+        if (first < end)
+            reach = std::max(reach, std::hypot(std::max(cx - (float)first, (float)(end - 1) - cx), (float)y - cy));
     }
-    rows = extents;
+    texture.reach = reach;
+    if (findRows == Rows::skipped)
+        return;
+    rows = std::make_shared<std::vector<raster::RowExtent>>(std::move(extents));
     texture.rows = rows->data();
 }

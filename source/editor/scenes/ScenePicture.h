@@ -13,7 +13,7 @@
 struct ScenePicture
 {
     // Whether a drawing will want each row's extent (pictures drawn upright can skip what is
-    // transparent; turned ones cannot use it, and finding it costs a pass over the picture).
+    // transparent; turned ones use the picture's reach instead, and need not keep them).
     enum class Rows
     {
         found,

@@ -5,6 +5,7 @@
 #include "editor/raster/PixelOps.h"
 #include "editor/scenes/SceneColours.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Position p shows frames up to p + 5: the film holds four frames more than its period.
@@ -43,6 +44,11 @@ void SheenScene::prepare(const Placement&)
         const juce::Image::BitmapData data(frame.image, juce::Image::BitmapData::readWrite);
         frame.texture = {reinterpret_cast<const raster::Pixel*>(data.data), source.width, source.height,
                          data.lineStride / 4};
+        // A mix of the two reaches no farther than the farther of them.
+        const auto& other = footage[k].texture;
+        frame.texture.reach = source.reach < 0.0f || (other.isValid() && other.reach < 0.0f)
+                                  ? -1.0f
+                                  : std::max(source.reach, other.isValid() ? other.reach : 0.0f);
     }
 }
 

@@ -1,0 +1,58 @@
+// The scenes' pixel kernels where they take short cuts: what they skip must be what drawing would
+// have left as it was.
+#include "editor/raster/Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A soft disc of `radius` in a square picture of `size` pixels, premultiplied, transparent beyond.
+std::vector<raster::Pixel> softDisc(int size, float radius, std::uint32_t rgb)
+{
+    std::vector<raster::Pixel> pixels((size_t)(size * size), 0);
+    const float c = 0.5f * (float)(size - 1);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::hypot((float)x - c, (float)y - c);
+            const float alpha = std::clamp(radius - d, 0.0f, 1.0f);
+            pixels[(size_t)(y * size + x)] = raster::premultiplied(rgb, alpha);
+        }
+    return pixels;
+}
+
+TEST(RasterKernels, ATurnedPicturesTransparentSurroundIsSkippedWithoutChangingAPixel)
+{
+    constexpr int size = 48;
+    const auto a = softDisc(size, 17.0f, 0xffc070), b = softDisc(size, 20.0f, 0x4080ff);
+    const auto texture = [&](const std::vector<raster::Pixel>& p, float reach) {
+        return raster::Texture{p.data(), size, size, size, nullptr, reach};
+    };
+    const struct
+    {
+        float angle, scale, x, y;
+    } placements[] = {{0.0f, 1.0f, 10.0f, 12.0f}, {0.7854f, 1.0f, 9.3f, 11.6f}, {2.1f, 1.7f, -20.0f, 4.0f},
+                      {-0.4f, 0.6f, 50.0f, 60.0f}, {3.0f, 2.5f, 30.0f, -40.0f}};
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE(p.angle);
+        std::vector<raster::Pixel> skipping(96 * 96), drawingAll(96 * 96);
+        for (size_t i = 0; i < skipping.size(); ++i)
+            skipping[i] = drawingAll[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+        const auto place = raster::Affine::placing((float)size, (float)size, p.x, p.y, size * p.scale, size * p.scale)
+                               .rotatedAbout(p.angle, p.x + 24.0f * p.scale, p.y + 24.0f * p.scale);
+        const auto ta = texture(a, 17.0f), tb = texture(b, 20.0f), ua = texture(a, -1.0f), ub = texture(b, -1.0f);
+        const raster::Layer known[] = {{&ta, 0.8f}, {&tb, 0.5f}}, unknown[] = {{&ua, 0.8f}, {&ub, 0.5f}};
+        raster::drawImageLayers({skipping.data(), 96, 96, 96}, known, 2, place);
+        raster::drawImageLayers({drawingAll.data(), 96, 96, 96}, unknown, 2, place);
+        EXPECT_EQ(skipping, drawingAll);
+        raster::drawImage({skipping.data(), 96, 96, 96}, ta, place, 1.0f);
+        raster::drawImage({drawingAll.data(), 96, 96, 96}, ua, place, 1.0f);
+        EXPECT_EQ(skipping, drawingAll);
+    }
+}
+} // namespace
