@@ -256,9 +256,12 @@ void listParameters(juce::AudioProcessor& processor)
     std::vector<juce::StringArray> rows{{"identifier", "name", "range", "unit", "default", "value"}};
     for (auto* parameter : processor.getParameters())
     {
-        const auto id = plugin_host::identifierOf(*parameter, ourParameterIds());
+        if (parameter == processor.getBypassParameter())
+            continue; // the wrapper's own, which hosts own
+        // Another maker's product is set by its parameters' names.
+        auto id = plugin_host::identifierOf(*parameter, ourParameterIds());
         if (id.isEmpty())
-            continue; // the wrapper's own bypass, which hosts own
+            id = parameter->getName(64);
         const auto lowest = parameter->getText(0.0f, 64), highest = parameter->getText(1.0f, 64);
         rows.push_back({id, parameter->getName(64),
                         lowest + (parameter->getNumSteps() == 2 ? " or " : " to ") + highest, unitOf(id),
