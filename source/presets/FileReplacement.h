@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // Writes a whole file so that a failure never leaves a damaged one: the bytes go to a temporary
-// file beside it, every write is checked (a full disk fails the write, not the file's close), and
-// only then does the temporary file take the place of the old one.
+// file beside it, which takes the place of the old one only once the stream reported no error and
+// the file holds every byte (a full disk may cut a write short without an error).
 namespace file_replacement
 {
 // Makes the file's folder if it is missing; fails with the file's name and the system's reason.

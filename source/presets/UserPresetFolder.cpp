@@ -1,7 +1,5 @@
 #include "UserPresetFolder.h"
 
-#include "FileReplacement.h"
-
 namespace user_presets
 {
 juce::File folderFor(const juce::String& maker, const juce::String& product)
@@ -55,10 +53,5 @@ juce::Result checkName(const juce::String& name)
     if (trimmed.getNumBytesAsUTF8() > 200)
         return juce::Result::fail("the name is too long");
     return juce::Result::ok();
-}
-
-juce::Result save(const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    return file_replacement::replace(file, bytes);
 }
 } // namespace user_presets

@@ -28,8 +28,4 @@ std::vector<Entry> list(const juce::File& folder, const juce::StringArray& leave
 
 // A preset name that makes a file name on every system, or why it cannot.
 juce::Result checkName(const juce::String& name);
-
-// Writes `bytes` as `file` through a temporary file beside it that then takes its place, so an
-// interrupted save never leaves a damaged preset; or says why it could not.
-juce::Result save(const juce::File& file, const juce::MemoryBlock& bytes);
 } // namespace user_presets

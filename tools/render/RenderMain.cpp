@@ -254,12 +254,13 @@ juce::String unitOf(const juce::String& id)
 void listParameters(juce::AudioProcessor& processor)
 {
     std::vector<juce::StringArray> rows{{"identifier", "name", "range", "unit", "default", "value"}};
+    const auto ours = ourParameterIds();
     for (auto* parameter : processor.getParameters())
     {
         if (parameter == processor.getBypassParameter())
             continue; // the wrapper's own, which hosts own
         // Another maker's product is set by its parameters' names.
-        auto id = plugin_host::identifierOf(*parameter, ourParameterIds());
+        auto id = plugin_host::identifierOf(*parameter, ours);
         if (id.isEmpty())
             id = parameter->getName(64);
         const auto lowest = parameter->getText(0.0f, 64), highest = parameter->getText(1.0f, 64);

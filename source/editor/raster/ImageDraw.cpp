@@ -378,11 +378,11 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     {
         auto* row = canvas.row(y);
         const float cx = (float)span.x0 + 0.5f, cy = (float)y + 0.5f;
-        const std::int32_t u = fixed(toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f);
-        const std::int32_t v = fixed(toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f);
+        const float rowU = toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f;
+        const float rowV = toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f;
+        const std::int32_t u = fixed(rowU), v = fixed(rowV);
         int first = span.x0, last = span.x1;
-        if (!reached.narrow(span.x0, toTexture.xx * cx + toTexture.xy * cy + toTexture.dx - 0.5f,
-                            toTexture.yx * cx + toTexture.yy * cy + toTexture.dy - 0.5f, first, last))
+        if (!reached.narrow(span.x0, rowU, rowV, first, last))
             continue;
         if (extents != nullptr)
         {

@@ -1,5 +1,6 @@
 #include "WindowSession.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/VstPresetFile.h"
 #include "processor/FactoryPresets.h"
 #include "processor/Products.h"
@@ -115,7 +116,7 @@ juce::Result WindowSession::saveUserPreset(const juce::String& name)
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     const auto bytes = vst_preset::write(classId, state, {name.trim(), processor.getName(), "Fx"});
-    if (const auto saved = user_presets::save(userPresetFile(name), bytes); saved.failed())
+    if (const auto saved = file_replacement::replace(userPresetFile(name), bytes); saved.failed())
         return saved;
     lastPreset = Preset{name.trim(), settings::capture(processor)};
     return juce::Result::ok();
