@@ -113,6 +113,21 @@ inline juce::MemoryBlock bytesOf(const juce::File& file)
     return bytes;
 }
 
+// Starts a tool. Under Wine a process now and then fails to start at all while the machine is busy
+// (CI saw it once in hundreds of runs), which says nothing about the tool, so a start is tried
+// again before the test reports it.
+inline bool startTool(juce::ChildProcess& process, const juce::StringArray& command,
+                      int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (process.start(command, streams))
+            return true;
+        juce::Thread::sleep(250);
+    }
+    return false;
+}
+
 // All a child process printed. On Windows the framework stops reading when it finds the pipe empty and
 // the process gone, which can happen between the child's last write and its exit, so the pipe is read
 // again once the process has ended.
@@ -146,7 +161,7 @@ inline juce::String runWithFileSizeLimit(const juce::File& tool, const juce::Str
                               tool.getFullPathName()};
     command.addArray(arguments);
     juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!startTool(process, command))
         return "cannot start " + tool.getFullPathName();
     const auto output = outputOf(process);
     return output + "\nexit " + juce::String(process.getExitCode());

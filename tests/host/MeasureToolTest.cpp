@@ -20,7 +20,7 @@ std::vector<Row> measure(juce::StringArray arguments)
     arguments.add("--plugin");
     arguments.add(hosted::bundleOf(0).getFullPathName());
     juce::ChildProcess process;
-    if (!process.start(arguments, juce::ChildProcess::wantStdOut))
+    if (!hosted::startTool(process, arguments, juce::ChildProcess::wantStdOut))
         return {};
     const auto output = hosted::outputOf(process);
     if (process.getExitCode() != 0)

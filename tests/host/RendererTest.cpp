@@ -38,7 +38,7 @@ Run render(juce::StringArray arguments, const juce::File& home = {},
         arguments.insert(0, "/usr/bin/env");
     }
     juce::ChildProcess process;
-    if (!process.start(arguments, streams))
+    if (!hosted::startTool(process, arguments, streams))
         return {-1, "could not start"};
     // Windows writes its line ends as CR LF; a lone CR would be a progress line.
     const auto output = hosted::outputOf(process).replace("\r\n", "\n");

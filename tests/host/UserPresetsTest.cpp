@@ -45,7 +45,7 @@ TEST_F(UserPresets, ASavedPresetLoadsThroughTheHostingAndTheRenderer)
     EXPECT_EQ(valuesOf(*hosted), valuesOf(processor)) << "the hosting's preset reader, bit for bit";
 
     juce::ChildProcess renderer;
-    ASSERT_TRUE(renderer.start(juce::StringArray{TELLERAN_RENDER_TOOL, "--plugin",
+    ASSERT_TRUE(hosted::startTool(renderer, juce::StringArray{TELLERAN_RENDER_TOOL, "--plugin",
                                                  hosted::bundleOf(0).getFullPathName(), "--preset",
                                                  file.getFullPathName(), "--list-parameters"}));
     const auto listed = hosted::outputOf(renderer);
