@@ -1,6 +1,7 @@
 // The scenes' pixel kernels where they take short cuts: what they skip must be what drawing would
 // have left as it was.
 #include "editor/raster/Kernels.h"
+#include "editor/raster/PixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -54,5 +55,48 @@ TEST(RasterKernels, ATurnedPicturesTransparentSurroundIsSkippedWithoutChangingAP
         raster::drawImage({drawingAll.data(), 96, 96, 96}, ua, place, 1.0f);
         EXPECT_EQ(skipping, drawingAll);
     }
+}
+
+TEST(RasterKernels, TheWideVectorsDrawTheSamePixelsAsTheBaseline)
+{
+    // Five pictures of one size with every channel different, layered one to five deep, placed
+    // upright, turned and stretched, over a canvas whose rows leave every remainder of four.
+    constexpr int size = 40;
+    std::vector<std::vector<raster::Pixel>> pictures;
+    for (std::uint32_t k = 0; k < 5; ++k)
+    {
+        auto& p = pictures.emplace_back(softDisc(size, 14.0f + 1.5f * (float)k, 0x3060a0 + 0x251307 * k));
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = raster::pixel::scaled(p[i] | 0xff000000u, 256 - (std::uint32_t)((i * 37 + k * 11) % 97));
+    }
+    const struct
+    {
+        float angle, scale, x, y;
+    } placements[] = {{0.0f, 1.0f, 7.0f, 5.0f}, {0.0f, 1.37f, 3.2f, 2.9f}, {0.61f, 1.0f, 20.0f, 8.5f},
+                      {2.4f, 0.8f, 11.0f, 30.0f}, {-1.2f, 2.2f, -9.0f, -4.0f}};
+    for (int width : {61, 62, 63, 64})
+        for (const auto& p : placements)
+            for (int count = 1; count <= 5; ++count)
+            {
+                SCOPED_TRACE(testing::Message() << "width " << width << ", angle " << p.angle << ", " << count
+                                                << " layers");
+                std::vector<raster::Texture> textures;
+                std::vector<raster::Layer> layers;
+                for (int k = 0; k < count; ++k)
+                    textures.push_back({pictures[(size_t)k].data(), size, size, size, nullptr, -1.0f});
+                for (int k = 0; k < count; ++k)
+                    layers.push_back({&textures[(size_t)k], 1.0f - 0.17f * (float)k});
+                const auto place =
+                    raster::Affine::placing((float)size, (float)size, p.x, p.y, size * p.scale, size * p.scale)
+                        .rotatedAbout(p.angle, p.x + 20.0f * p.scale, p.y + 20.0f * p.scale);
+                std::vector<raster::Pixel> wide((size_t)(width * 70)), baseline(wide.size());
+                for (size_t i = 0; i < wide.size(); ++i)
+                    wide[i] = baseline[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+                raster::drawImageLayers({wide.data(), width, 70, width}, layers.data(), count, place);
+                raster::allowWideVectors(false);
+                raster::drawImageLayers({baseline.data(), width, 70, width}, layers.data(), count, place);
+                raster::allowWideVectors(true);
+                ASSERT_EQ(wide, baseline);
+            }
 }
 } // namespace

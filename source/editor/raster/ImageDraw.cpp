@@ -1,8 +1,10 @@
 #include "editor/raster/Kernels.h"
+#include "editor/raster/LayerSet.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -274,12 +276,18 @@ struct ReachedColumns
     }
 };
 
-struct LayerSet
+std::atomic<bool> wideVectorsAllowed{true};
+
+// Whether the AVX2 kernels may run: chosen once from the processor, and allowed unless a test asks.
+bool wideVectors() noexcept
 {
-    const Texture* textures[6];
-    std::uint32_t alphas[6];
-    int used;
-};
+#if TELLERAN_RASTER_AVX2
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && wideVectorsAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 // Pixels whose four neighbours all lie inside every picture: no bounds to check.
 template <int count>
@@ -338,6 +346,11 @@ void drawEdge(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::i
     }
 }
 } // namespace
+
+void allowWideVectors(bool allowed) noexcept
+{
+    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept
 {
@@ -412,7 +425,13 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
         }
         drawEdge(row, first, from, uf, vf, du, dv, set);
         const auto [ui, vi] = at(from);
-        inside(row, from, to, ui, vi, du, dv, set);
+        int x = from;
+#if TELLERAN_RASTER_AVX2
+        if (wideVectors())
+            x = avx2::drawInside(row, from, to, ui, vi, du, dv, set);
+#endif
+        const auto [ux, vx] = at(x);
+        inside(row, x, to, ux, vx, du, dv, set);
         const auto [ue, ve] = at(to);
         drawEdge(row, to, last, ue, ve, du, dv, set);
     }

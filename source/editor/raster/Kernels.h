@@ -40,6 +40,10 @@ struct Layer
 };
 void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept;
 
+// Whether the pictures may be drawn with the processor's wider vectors (AVX2) where it has them:
+// the same pixels either way, faster. Tests turn it off to hold one against the other.
+void allowWideVectors(bool allowed) noexcept;
+
 // A polyline stroked with round joins and butt ends, once for each stroke given (each `width`
 // pixels wide, in its colour, drawn in order): one distance from the line serves them all.
 // `distances` is working space of at least one float per canvas pixel (sized with the canvas, so

@@ -113,7 +113,22 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
             for (int k = 0; k < strokeCount; ++k)
             {
                 const float half = strokes[k].width * 0.5f + 0.5f;
-                for (int i = 0; i < n; ++i)
+                int i = 0;
+#if TELLERAN_RASTER_SSE2
+                // As below, four at a time: the clamped coverage rounds to the same level.
+                const __m128 halfWidth = _mm_set1_ps(half), within = _mm_set1_ps(half * half);
+                const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+                const __m128 levels = _mm_set1_ps(256.0f), rounding = _mm_set1_ps(0.5f);
+                for (; i + 4 <= n; i += 4)
+                {
+                    const __m128 d2 = _mm_loadu_ps(row + from + i);
+                    const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(halfWidth, _mm_sqrt_ps(d2))));
+                    const __m128i level = _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(d2, within)),
+                                                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, levels), rounding)));
+                    _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(level, level));
+                }
+#endif
+                for (; i < n; ++i)
                 {
                     const int x = from + i;
                     const float d2 = row[x];

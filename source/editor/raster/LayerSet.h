@@ -1,0 +1,29 @@
+#pragma once
+
+#include "editor/raster/Canvas.h"
+
+#include <cstdint>
+
+// The pictures of one layered drawing (all of one size), each with its opacity in 0..256, as both
+// the baseline kernel and its AVX2 version read them.
+namespace raster
+{
+struct LayerSet
+{
+    const Texture* textures[6];
+    std::uint32_t alphas[6];
+    int used;
+};
+
+#if TELLERAN_RASTER_AVX2
+namespace avx2
+{
+// Draws the pixels x, x + 1, ... of a row four at a time while four remain before `end`, each with
+// its 2 x 2 neighbourhood inside every picture, the position (16.16) being (u, v) at x and moving
+// by (du, dv) per pixel; returns the first pixel it left. The same arithmetic as the baseline, lane
+// for lane, so the same pixels. Call only where the processor has AVX2.
+int drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+               const LayerSet& set) noexcept;
+} // namespace avx2
+#endif
+} // namespace raster
