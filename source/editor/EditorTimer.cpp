@@ -33,7 +33,7 @@ void ZephaneEditor::timerCallback()
         ~TickRepaints() { asked.clear(); }
     } const tickRepaints{repaintsThisTick};
 
-    const bool showing = environment.showing ? environment.showing() : isShowing();
+    const bool showing = windowShowing();
     if (feed == nullptr)
         return pace(false);
     // The analysis runs only while active, so a clip flag found as it starts is left from before.
@@ -93,6 +93,19 @@ void ZephaneEditor::pace(bool busy)
     const int hz = quietTicks >= animation::ticksBeforeResting ? animation::restingTickHz : animation::tickHz;
     if (getTimerInterval() != 1000 / hz)
         startTimerHz(hz);
+}
+
+bool ZephaneEditor::windowShowing()
+{
+    if (environment.showing)
+        return environment.showing();
+    // On Linux the answer costs a round trip to the display server (is the window minimised?), so
+    // a window that shows is asked again only every few ticks; a hidden one, resting, every tick.
+    if (showedWhenAsked && --ticksUntilShowingAsked > 0)
+        return true;
+    ticksUntilShowingAsked = animation::ticksBetweenShowingChecks;
+    showedWhenAsked = isShowing();
+    return showedWhenAsked;
 }
 
 void ZephaneEditor::wake()

@@ -76,10 +76,11 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
 
         const auto caption = designArea(captionArea(i).getX(), captionArea(i).getY(), captionArea(i).getWidth(),
                                         captionArea(i).getHeight());
-        if (g.clipRegionIntersects(caption))
+        const auto font = arialFont(H * 0.045f);
+        if (g.clipRegionIntersects(captionInk(i, caption, font)))
         {
             g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-            g.setFont(arialFont(H * 0.045f));
+            g.setFont(font);
             g.drawText(sectionCaptions[dialOfSection(i)], caption, juce::Justification::centred, true);
         }
     }
@@ -215,9 +216,29 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     const auto c = captionArea(v);
     const auto caption =
         designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
+    const auto font = arialFont(W * 0.072f);
+    if (!g.clipRegionIntersects(captionInk(v, caption, font)))
+        return;
     g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-    g.setFont(arialFont(W * 0.072f));
+    g.setFont(font);
     g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> ZephaneEditor::captionInk(int section, juce::Rectangle<int> box, const juce::Font& font)
+{
+    auto& known = captionInks[(size_t)section];
+    if (known.box == box && known.fontHeight == font.getHeight())
+        return known.ink;
+    // Laid out as drawText lays it out; the outlines' bounds, a pixel wider for their soft edges.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText(font, sectionCaptions[dialOfSection(section)], 0.0f, 0.0f, (float)box.getWidth(),
+                                  true);
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), (float)box.getX(), (float)box.getY(), (float)box.getWidth(),
+                         (float)box.getHeight(), juce::Justification::centred);
+    juce::Path outlines;
+    glyphs.createPath(outlines);
+    known = {box, outlines.getBounds().getSmallestIntegerContainer().expanded(1), font.getHeight()};
+    return known.ink;
 }
 
 void ZephaneEditor::paintSectionPanel(juce::Graphics& g, int v, bool withPlatePicture)

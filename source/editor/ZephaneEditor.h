@@ -206,6 +206,7 @@ private:
     void animateMeter(float dt);
     // The timer's pace after a tick: busy (something was repainted) or quiet.
     void pace(bool busy);
+    bool windowShowing();
     void wake();
 
     // Brings every control up to its parameter's value (the attachments are polled, see
@@ -254,6 +255,18 @@ private:
     double blinkUntilMs = 0.0;
     float badgeBlink = 0.0f;
     int quietTicks = 0;
+    // Where each section's caption leaves ink, for the box and font it was laid out in: a repaint
+    // of the scene below, whose area overlaps the caption's box, leaves the caption alone.
+    struct CaptionInk
+    {
+        juce::Rectangle<int> box, ink;
+        float fontHeight = 0.0f;
+    };
+    std::array<CaptionInk, numSections> captionInks;
+    juce::Rectangle<int> captionInk(int section, juce::Rectangle<int> box, const juce::Font& font);
+    // Whether the window showed when last asked, and the ticks until it is asked again.
+    bool showedWhenAsked = false;
+    int ticksUntilShowingAsked = 0;
 
     // The feed values one tick works with, read once and made safe to draw with.
     struct FeedReading
