@@ -76,11 +76,11 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
 
         const auto caption = designArea(captionArea(i).getX(), captionArea(i).getY(), captionArea(i).getWidth(),
                                         captionArea(i).getHeight());
-        const auto font = arialFont(H * 0.045f);
-        if (g.clipRegionIntersects(captionInk(i, caption, font)))
+        const float fontHeight = H * 0.045f;
+        if (g.clipRegionIntersects(captionInk(i, caption, fontHeight)))
         {
             g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-            g.setFont(font);
+            g.setFont(arialFont(fontHeight));
             g.drawText(sectionCaptions[dialOfSection(i)], caption, juce::Justification::centred, true);
         }
     }
@@ -216,19 +216,20 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     const auto c = captionArea(v);
     const auto caption =
         designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
-    const auto font = arialFont(W * 0.072f);
-    if (!g.clipRegionIntersects(captionInk(v, caption, font)))
+    const float fontHeight = W * 0.072f;
+    if (!g.clipRegionIntersects(captionInk(v, caption, fontHeight)))
         return;
     g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-    g.setFont(font);
+    g.setFont(arialFont(fontHeight));
     g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
 }
 
-juce::Rectangle<int> ZephaneEditor::captionInk(int section, juce::Rectangle<int> box, const juce::Font& font)
+juce::Rectangle<int> ZephaneEditor::captionInk(int section, juce::Rectangle<int> box, float fontHeight)
 {
     auto& known = captionInks[(size_t)section];
-    if (known.box == box && known.fontHeight == font.getHeight())
+    if (known.box == box && known.fontHeight == fontHeight)
         return known.ink;
+    const auto font = arialFont(fontHeight);
     // Laid out as drawText lays it out; the outlines' bounds, a pixel wider for their soft edges.
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText(font, sectionCaptions[dialOfSection(section)], 0.0f, 0.0f, (float)box.getWidth(),
@@ -237,7 +238,7 @@ juce::Rectangle<int> ZephaneEditor::captionInk(int section, juce::Rectangle<int>
                          (float)box.getHeight(), juce::Justification::centred);
     juce::Path outlines;
     glyphs.createPath(outlines);
-    known = {box, outlines.getBounds().getSmallestIntegerContainer().expanded(1), font.getHeight()};
+    known = {box, outlines.getBounds().getSmallestIntegerContainer().expanded(1), fontHeight};
     return known.ink;
 }
 

@@ -263,7 +263,7 @@ private:
         float fontHeight = 0.0f;
     };
     std::array<CaptionInk, numSections> captionInks;
-    juce::Rectangle<int> captionInk(int section, juce::Rectangle<int> box, const juce::Font& font);
+    juce::Rectangle<int> captionInk(int section, juce::Rectangle<int> box, float fontHeight);
     // Whether the window showed when last asked, and the ticks until it is asked again.
     bool showedWhenAsked = false;
     int ticksUntilShowingAsked = 0;

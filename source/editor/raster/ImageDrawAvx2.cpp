@@ -52,7 +52,7 @@ int drawLayers(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::
     const __m128i vSteps = _mm_mullo_epi32(_mm_set1_epi32(dv), steps);
     const __m128i low8 = _mm_set1_epi32(255);
     const __m256i whole = _mm256_set1_epi16(256);
-    // Gathered pairs (left, right) of four pixels, parted into the four lefts and the four rights.
+    // Loaded pairs (left, right) of four pixels, parted into the four lefts and the four rights.
     const __m256i parted = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     for (; x + 4 <= end; x += 4, u += 4 * du, v += 4 * dv)
     {
