@@ -7,6 +7,8 @@
 #include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
+#include <cmath>
+
 namespace
 {
 using juce::Colour;
@@ -27,14 +29,22 @@ void ZephaneEditor::paint(juce::Graphics& g)
         paintSection(g, variant);
 }
 
+bool ZephaneEditor::coversEveryPixel(const juce::Image& picture) const
+{
+    // Copied 1:1 onto device pixels that fall on whole editor pixels: at a whole-number scale,
+    // painted at the scale it was prepared for (or at 1). Elsewhere the tiles' edges blend.
+    const bool wholeScale = preparedScale == std::floor(preparedScale);
+    return wholeScale && (preparedScale == 1.0f || paintedScale == preparedScale) &&
+           picture.getBounds() == getLocalBounds() * (int)preparedScale;
+}
+
 void ZephaneEditor::paintFullChain(juce::Graphics& g)
 {
     const float H = (float)getHeight();
     const float on = limiterSwitch.onLevel;
 
     paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    // At scale 1 the opaque backdrop covers every pixel, so the white beneath it would never show.
-    if (!(preparedScale == 1.0f && backdrop.getBounds() == getLocalBounds()))
+    if (!coversEveryPixel(backdrop))
         g.fillAll(juce::Colours::white);
     if (backdrop.isValid())
     {
@@ -184,6 +194,9 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     // Everything but the plate's shade, the scene and the caption is the same from tick to tick.
     if (panelLayer.isValid())
     {
+        // The window is opaque: what a host would have shown beneath the tiles' blended edges.
+        if (!coversEveryPixel(panelLayer))
+            g.fillAll(juce::Colours::black);
         std::array<juce::Rectangle<int>, numSections> covered;
         backdropTiles.draw(g, panelLayer, preparedScale, covered.data(), areasScenesCover(covered));
     }

@@ -15,6 +15,8 @@ ZephaneEditor::ZephaneEditor(PyrelleFinish& processor, juce::AudioProcessorValue
       lastFeedCount(analysisFeed != nullptr ? analysisFeed->updateCount.load(std::memory_order_seq_cst) : 0),
       lastTickMs(juce::Time::getMillisecondCounterHiRes()), artworkLibrary(ArtworkLibrary::shared())
 {
+    // Every pixel is painted, so a host's wrapper and the window system paint nothing beneath.
+    setOpaque(true);
     repaintsThisTick.reserve(32);
     auto& kept = processor.getWindowSession();
     if (kept == nullptr)

@@ -180,6 +180,9 @@ private:
     void paintSection(juce::Graphics& g, int section);
     // What a single-section panel shows beneath the plate's shade, scene and caption.
     void paintSectionPanel(juce::Graphics& g, int section, bool withPlatePicture);
+    // Whether a picture of the whole window in device pixels, drawn as the panel is, leaves no pixel
+    // for the window to fill first (it is opaque: a host paints nothing beneath it).
+    bool coversEveryPixel(const juce::Image& picture) const;
     void drawMeter(juce::Graphics& g);
     void drawMakerBadge(juce::Graphics& g);
     void drawSectionScene(juce::Graphics& g, int section);

@@ -166,4 +166,75 @@ TEST(PanelPainting, DegenerateSizesAndMissingPicturesPaintWithoutError)
             }
         }
 }
+// A host's wrapper paints a fill of its own around the window. Where the window lies (it is
+// opaque) that fill is left out, also when the host shows it at a content scale, which the
+// framework applies as a transform.
+struct Wrapper : juce::Component
+{
+    int paints = 0;
+    void paint(juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll(juce::Colours::black);
+    }
+
+    // Paints the area `repainted` as the window system asks for it; whether the wrapper painted.
+    bool paintsBeneath(juce::Rectangle<int> repainted)
+    {
+        paints = 0;
+        juce::Image image(juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics g(image);
+        g.reduceClipRegion(repainted);
+        paintEntireComponent(g, false);
+        return paints > 0;
+    }
+};
+
+struct Window : juce::Component
+{
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::grey); }
+};
+
+TEST(HostWrapper, ItsFillIsLeftOutWhereAnOpaqueWindowLiesAtAnyScale)
+{
+    const struct
+    {
+        const char* what;
+        juce::AffineTransform transform;
+        bool opaque, wrapperPaints;
+    } cases[] = {
+        {"as it is", {}, true, false},
+        {"scaled by 2", juce::AffineTransform::scale(2.0f), true, false},
+        {"scaled by 1.5", juce::AffineTransform::scale(1.5f), true, false},
+        {"moved", juce::AffineTransform::translation(3.0f, 4.0f), true, false},
+        {"turned", juce::AffineTransform::rotation(0.1f), true, true},
+        {"scaled, not opaque", juce::AffineTransform::scale(2.0f), false, true},
+    };
+    for (const auto& c : cases)
+    {
+        Wrapper wrapper;
+        wrapper.setBounds(0, 0, 800, 600);
+        Window window;
+        window.setOpaque(c.opaque);
+        window.setBounds(0, 0, 300, 200);
+        window.setTransform(c.transform);
+        wrapper.addAndMakeVisible(window);
+        EXPECT_EQ(wrapper.paintsBeneath({10, 10, 100, 100}), c.wrapperPaints) << c.what;
+        // Outside the window the wrapper still paints its own area.
+        EXPECT_TRUE(wrapper.paintsBeneath({700, 500, 50, 50})) << c.what;
+    }
+
+    // Each product's window, at scale 1 and 2, painted whole.
+    for (int variant : {fullChainVariant, 0})
+        for (float scale : {1.0f, 2.0f})
+        {
+            EditorUnderTest t(variant);
+            t.editor->setScaleFactor(scale);
+            Wrapper wrapper;
+            wrapper.setBounds(t.editor->getBoundsInParent());
+            wrapper.addAndMakeVisible(*t.editor);
+            EXPECT_FALSE(wrapper.paintsBeneath(wrapper.getLocalBounds())) << variant << " at " << scale;
+            wrapper.removeChildComponent(t.editor.get());
+        }
+}
 } // namespace
