@@ -166,6 +166,7 @@ TEST(PanelPainting, DegenerateSizesAndMissingPicturesPaintWithoutError)
             }
         }
 }
+
 // A host's wrapper paints a fill of its own around the window. Where the window lies (it is
 // opaque) that fill is left out, also when the host shows it at a content scale, which the
 // framework applies as a transform.
