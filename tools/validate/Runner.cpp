@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <execinfo.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -42,12 +43,19 @@ void onCrash(int signalNumber)
     writeText(") during: ");
     writeText(currentStep);
     writeText("\n");
+    // Where it crashed, as module and offset: a crash seen once in CI can then be placed with
+    // addr2line on the same build.
+    void* frames[48];
+    backtrace_symbols_fd(frames, backtrace(frames, 48), STDOUT_FILENO);
     // A crash is a failed check: the exit status says so, as for any other failure.
     ::_exit(cli::exitFailure);
 }
 
 void installCrashReport()
 {
+    // The unwinder loads its library on first use; that must not happen inside the handler.
+    void* frame = nullptr;
+    backtrace(&frame, 1);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(s, onCrash);
 }
