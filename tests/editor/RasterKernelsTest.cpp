@@ -2,10 +2,12 @@
 // have left as it was.
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
+#include "editor/scenes/ScenePicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -98,5 +100,64 @@ TEST(RasterKernels, TheWideVectorsDrawTheSamePixelsAsTheBaseline)
                 raster::allowWideVectors(true);
                 ASSERT_EQ(wide, baseline);
             }
+}
+TEST(RasterKernels, LayersStackedOnceAreTheLayersDrawnUprightAtTheirOwnSize)
+{
+    // Upright at its own size every sample falls on a pixel's centre, so mixing the layers first
+    // must give the very pixels of drawing them, over a transparent canvas; within the reach only.
+    constexpr int size = 41; // odd, so the two-at-a-time loop leaves one over
+    std::vector<std::vector<raster::Pixel>> pictures;
+    for (std::uint32_t k = 0; k < 5; ++k)
+        pictures.push_back(softDisc(size, 12.0f + 2.0f * (float)k, 0x40a0e0 + 0x1f2d11 * k));
+    for (const float reach : {-1.0f, 21.0f})
+        for (int count = 1; count <= 5; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << count << " layers, reach " << reach);
+            std::vector<raster::Texture> textures;
+            std::vector<raster::Layer> layers;
+            for (int k = 0; k < count; ++k)
+                textures.push_back({pictures[(size_t)k].data(), size, size, size, nullptr, reach});
+            for (int k = 0; k < count; ++k)
+                layers.push_back({&textures[(size_t)k], 1.0f - 0.19f * (float)k});
+            std::vector<raster::Pixel> stacked((size_t)(size * size), 0), drawn(stacked.size(), 0);
+            raster::stackLayers({stacked.data(), size, size, size}, layers.data(), count, reach);
+            raster::drawImageLayers({drawn.data(), size, size, size}, layers.data(), count,
+                                    raster::Affine::placing((float)size, (float)size, 0.0f, 0.0f, size, size));
+            ASSERT_EQ(stacked, drawn);
+        }
+}
+
+TEST(RasterKernels, AHalvedPictureIsTheMeanOfEachFourPixels)
+{
+    // Premultiplied 4 x 2 pixels: each 2 x 2 block becomes its channels' rounded mean; an odd last
+    // column is left out.
+    const struct
+    {
+        std::array<juce::uint32, 4> block;
+        juce::uint32 mean;
+    } cases[] = {{{0xff102030u, 0xff102030u, 0xff102030u, 0xff102030u}, 0xff102030u},
+                 {{0xff000000u, 0x00000000u, 0x00000000u, 0x00000000u}, 0x40000000u},
+                 {{0x80804020u, 0x00000000u, 0x80804020u, 0xffffffffu}, 0x80806050u},
+                 {{0x01010101u, 0x01010101u, 0x00000000u, 0x00000000u}, 0x01010101u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.mean);
+        juce::Image picture(juce::Image::ARGB, 5, 2, true, juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData data(picture, juce::Image::BitmapData::writeOnly);
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 2; ++y)
+                {
+                    auto* p = reinterpret_cast<juce::uint32*>(data.getPixelPointer(x, y));
+                    *p = x < 4 ? c.block[(size_t)((x % 2) + 2 * y)] : 0xffffffffu;
+                }
+        }
+        const auto half = ScenePicture(picture).halved();
+        ASSERT_EQ(half.texture.width, 2);
+        ASSERT_EQ(half.texture.height, 1);
+        EXPECT_EQ(half.texture.pixels[0], c.mean);
+        EXPECT_EQ(half.texture.pixels[1], c.mean);
+        EXPECT_GE(half.texture.reach, 0.0f);
+    }
 }
 } // namespace

@@ -40,6 +40,12 @@ struct Layer
 };
 void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept;
 
+// Pictures of the target's own size laid one over the other, the first lowest, each at its own
+// opacity, pixel for pixel, replacing what the target held: a layered drawing mixed once, so that
+// it is resampled as one picture. Where `reach` is not negative, only pixels within it of the
+// target's centre are written (beyond it every picture is transparent); the rest are left as they are.
+void stackLayers(const Canvas& target, const Layer* layers, int count, float reach = -1.0f) noexcept;
+
 // Whether the pictures may be drawn with the processor's wider vectors (AVX2) where it has them:
 // the same pixels either way, faster. Tests turn it off to hold one against the other.
 void allowWideVectors(bool allowed) noexcept;

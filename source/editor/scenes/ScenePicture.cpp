@@ -38,3 +38,33 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
     rows = std::make_shared<std::vector<raster::RowExtent>>(std::move(extents));
     texture.rows = rows->data();
 }
+
+ScenePicture ScenePicture::halved() const
+{
+    const int w = texture.width / 2, h = texture.height / 2;
+    if (!texture.isValid() || w == 0 || h == 0)
+        return {};
+    juce::Image half(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData data(half, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* top = texture.pixels + (std::ptrdiff_t)(2 * y) * texture.stride;
+            const auto* bottom = top + texture.stride;
+            auto* out = reinterpret_cast<raster::Pixel*>(data.getLinePointer(y));
+            for (int x = 0; x < w; ++x)
+            {
+                raster::Pixel mean = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                {
+                    const auto channel = [shift](raster::Pixel p) { return (p >> shift) & 255u; };
+                    const auto sum = channel(top[2 * x]) + channel(top[2 * x + 1]) + channel(bottom[2 * x]) +
+                                     channel(bottom[2 * x + 1]);
+                    mean |= ((sum + 2u) / 4u) << shift;
+                }
+                out[x] = mean;
+            }
+        }
+    }
+    return ScenePicture(half, rows != nullptr ? Rows::found : Rows::skipped);
+}

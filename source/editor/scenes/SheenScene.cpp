@@ -30,33 +30,62 @@ SheenScene::SheenScene(const std::array<juce::Image, artwork::filmFrameCount>& f
 {
 }
 
+namespace
+{
+// Pixels of the film's size; `cleared` where only part of them is written each time.
+raster::Texture filmPixels(juce::Image& image, int width, int height, bool cleared)
+{
+    image = juce::Image(juce::Image::ARGB, width, height, cleared, juce::SoftwareImageType());
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
+    return {reinterpret_cast<const raster::Pixel*>(data.data), width, height, data.lineStride / 4};
+}
+
+float fartherReach(float a, float b)
+{
+    return a < 0.0f || b < 0.0f ? -1.0f : std::max(a, b);
+}
+} // namespace
+
 void SheenScene::prepare(const Placement&)
 {
-    // Made with the first layout, at the film's own size, and kept: the film does not change size.
-    for (size_t k = 0; k < mixed.size(); ++k)
+    // Made with the first layout, at the film's own size and half of it, and kept: the film does
+    // not change size.
+    if (!halfPale[0].image.isValid())
+        for (size_t k = 0; k < pale.size(); ++k)
+        {
+            halfPale[k] = pale[k].halved();
+            halfFootage[k] = footage[k].halved();
+        }
+    float reachOfAll = 0.0f;
+    for (auto film : {Film{footage, pale, mixed}, Film{halfFootage, halfPale, halfMixed}})
+        for (size_t k = 0; k < film.mixed.size(); ++k)
+        {
+            const auto& source = film.pale[k].texture;
+            auto& frame = film.mixed[k];
+            if (frame.image.isValid() || !source.isValid())
+                continue;
+            // Written whole before it is first drawn.
+            frame.texture = filmPixels(frame.image, source.width, source.height, false);
+            // A mix of the two reaches no farther than the farther of them.
+            const auto& other = film.footage[k].texture;
+            frame.texture.reach = fartherReach(source.reach, other.isValid() ? other.reach : 0.0f);
+            if (&film.mixed == &mixed)
+                reachOfAll = fartherReach(reachOfAll, frame.texture.reach);
+        }
+    const auto& first = pale[0].texture;
+    if (!moment.image.isValid() && first.isValid())
     {
-        const auto& source = pale[k].texture;
-        auto& frame = mixed[k];
-        if (frame.image.isValid() || !source.isValid())
-            continue;
-        // Written whole before it is first drawn.
-        frame.image = juce::Image(juce::Image::ARGB, source.width, source.height, false, juce::SoftwareImageType());
-        const juce::Image::BitmapData data(frame.image, juce::Image::BitmapData::readWrite);
-        frame.texture = {reinterpret_cast<const raster::Pixel*>(data.data), source.width, source.height,
-                         data.lineStride / 4};
-        // A mix of the two reaches no farther than the farther of them.
-        const auto& other = footage[k].texture;
-        frame.texture.reach = source.reach < 0.0f || (other.isValid() && other.reach < 0.0f)
-                                  ? -1.0f
-                                  : std::max(source.reach, other.isValid() ? other.reach : 0.0f);
+        // Beyond the reach it is never written, so it stays transparent there.
+        moment.texture = filmPixels(moment.image, first.width, first.height, true);
+        moment.texture.reach = reachOfAll;
     }
 }
 
-const raster::Texture& SheenScene::mixedFrame(int index, float strength, float mix)
+const raster::Texture& SheenScene::mixedFrame(Film film, int index, float strength, float mix)
 {
-    auto& frame = mixed[(size_t)index];
-    const auto& paleFrame = pale[(size_t)index].texture;
-    const auto& footageFrame = footage[(size_t)index].texture;
+    auto& frame = film.mixed[(size_t)index];
+    const auto& paleFrame = film.pale[(size_t)index].texture;
+    const auto& footageFrame = film.footage[(size_t)index].texture;
     static const raster::Texture none;
     if (!frame.texture.isValid() || !paleFrame.isValid() || paleFrame.width != frame.texture.width ||
         paleFrame.height != frame.texture.height)
@@ -119,6 +148,12 @@ void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const S
     // The frame in full is drawn at the sun's strength: its pale and footage versions are mixed
     // once for that. The frames blending in, at other alphas, draw both versions as they are.
     const auto frames = scenes::solarFrames(filmPosition, sun.strength);
+    const auto frame = at.rect(sun.frame);
+    // A frame drawn at half the film's size or less samples the film at half its size: the same
+    // picture from a quarter of the memory.
+    const bool half = pale[0].texture.isValid() && halfPale[0].texture.isValid() &&
+                      std::max(frame.getWidth(), frame.getHeight()) <= (float)halfPale[0].texture.width;
+    const Film film = half ? Film{halfFootage, halfPale, halfMixed} : Film{footage, pale, mixed};
     std::array<raster::Layer, 1 + 2 * 2> layers{};
     const raster::Texture* first = nullptr;
     int count = 0;
@@ -133,21 +168,32 @@ void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const S
         const auto& draw = frames.draws[(size_t)k];
         if (k == 0)
         {
-            add(mixedFrame(draw.index, sun.strength, sun.mix), 1.0f);
+            add(mixedFrame(film, draw.index, sun.strength, sun.mix), 1.0f);
             continue;
         }
         if (sun.mix < 0.999f)
-            add(pale[(size_t)draw.index].texture, draw.alpha);
+            add(film.pale[(size_t)draw.index].texture, draw.alpha);
         if (sun.mix > 0.0f)
-            add(footage[(size_t)draw.index].texture, sun.mix * draw.alpha);
+            add(film.footage[(size_t)draw.index].texture, sun.mix * draw.alpha);
     }
     if (first != nullptr)
     {
-        const auto frame = at.rect(sun.frame);
-        raster::drawImageLayers(canvas, layers.data(), count,
-                                raster::Affine::placing((float)first->width, (float)first->height, frame.getX(),
-                                                        frame.getY(), frame.getWidth(), frame.getHeight())
-                                    .rotatedAbout(spin, centre.x, centre.y));
+        const auto toCanvas = raster::Affine::placing((float)first->width, (float)first->height, frame.getX(),
+                                                      frame.getY(), frame.getWidth(), frame.getHeight())
+                                  .rotatedAbout(spin, centre.x, centre.y);
+        // Mixing costs a pass over the film's pixels and saves resampling every layer but one for
+        // each pixel drawn, a few times dearer: measured, it pays once the frame is drawn at least
+        // half the film's width (at scale 2, not at scale 1).
+        const auto& m = moment.texture;
+        const bool mixFirst = frame.getWidth() * frame.getHeight() >= 0.25f * (float)(m.width * m.height);
+        if (count > 1 && mixFirst && m.isValid() && m.width == first->width && m.height == first->height)
+        {
+            raster::stackLayers({const_cast<raster::Pixel*>(m.pixels), m.width, m.height, m.stride}, layers.data(),
+                                count, m.reach);
+            raster::drawImage(canvas, m, toCanvas, 1.0f);
+        }
+        else
+            raster::drawImageLayers(canvas, layers.data(), count, toCanvas);
     }
 
     if (!sunspots.texture.isValid())

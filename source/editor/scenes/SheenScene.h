@@ -31,8 +31,23 @@ private:
         raster::Texture texture;
         float strength = -1.0f, mix = -1.0f;
     };
-    const raster::Texture& mixedFrame(int index, float strength, float mix);
-    std::array<MixedFrame, artwork::filmFrameCount> mixed;
+    using Frames = std::array<ScenePicture, artwork::filmFrameCount>;
+    using MixedFrames = std::array<MixedFrame, artwork::filmFrameCount>;
+    // The film at one size: its two versions and their mixes.
+    struct Film
+    {
+        const Frames& footage;
+        const Frames& pale;
+        MixedFrames& mixed;
+    };
+    const raster::Texture& mixedFrame(Film film, int index, float strength, float mix);
+    MixedFrames mixed;
+    // The film at half its size, for a frame drawn at half the film's size or less (at scale 1).
+    Frames halfFootage, halfPale;
+    MixedFrames halfMixed;
+    // The frames that show at one moment, laid over each other at the film's own size, so that
+    // only one picture is turned and resampled onto the scene.
+    MixedFrame moment;
 
     void prepare(const Placement&) override;
     void move(float dt, const SceneReading& reading) override;
