@@ -95,6 +95,7 @@ void ZephaneEditor::prepareSizedArtwork()
     meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);
     meterLedOn = artwork::resampled(meterLedOnSource, led.x, led.y);
     meterPeakLed = artwork::resampled(meterPeakLedSource, led.x, led.y);
+    prepareBadgeLayers();
 }
 
 float ZephaneEditor::deviceScale() const

@@ -128,45 +128,78 @@ void ZephaneEditor::drawMeter(juce::Graphics& g)
     }
 }
 
+void ZephaneEditor::drawBadgePart(juce::Graphics& g, BadgeLayers::Part part, float glowAlpha, juce::Colour ink)
+{
+    const auto b = designArea(design::makerBadge).toFloat();
+    const float h = b.getHeight();
+    switch (part)
+    {
+        case BadgeLayers::plate:
+            g.setColour(Colour(0xff121315));
+            g.fillRoundedRectangle(b, h * 0.43f);
+            g.setColour(Colour(0xffad895b));
+            g.drawRoundedRectangle(b.reduced(0.6f), h * 0.41f, 1.0f);
+            break;
+        case BadgeLayers::glow:
+        {
+            const juce::Rectangle<float> glow(b.getX() + b.getWidth() * 0.06f, b.getY() + 1.0f,
+                                              std::max(0.0f, b.getWidth() - b.getWidth() * 0.12f),
+                                              std::max(0.0f, h - 2.0f));
+            g.setGradientFill(juce::ColourGradient(Colour(0xffe09840).withAlpha(glowAlpha), glow.getCentre(),
+                                                   Colour(0x00ff971c), {glow.getRight(), glow.getCentreY()}, true));
+            g.fillRoundedRectangle(glow, h * 0.33f);
+            break;
+        }
+        case BadgeLayers::ink:
+            artwork::drawLogoMark(g, designArea(design::badgeMark).toFloat(), ink);
+            g.setColour(ink);
+            g.setFont(arialFont(h * 0.62f));
+            g.drawText("Lyrovant", designArea(design::badgeText), juce::Justification::centred, true);
+            break;
+        case BadgeLayers::lamp:
+        case BadgeLayers::halo:
+            drawInto(g, part == BadgeLayers::lamp ? ledOff : ledHalo, designArea(design::badgeLamp).toFloat());
+            break;
+        case BadgeLayers::partCount:
+            break;
+    }
+}
+
+void ZephaneEditor::prepareBadgeLayers()
+{
+    badgeLayers.prepare(designArea(design::makerBadge), preparedScale,
+                        [this](juce::Graphics& g, BadgeLayers::Part part) {
+                            drawBadgePart(g, part, 1.0f, juce::Colours::white);
+                        });
+}
+
 void ZephaneEditor::drawMakerBadge(juce::Graphics& g)
 {
     const auto badgeArea = designArea(design::makerBadge);
     if (g.clipRegionIntersects(badgeArea))
     {
-        juce::Graphics::ScopedSaveState saved(g);
-        g.reduceClipRegion(badgeArea.expanded(1)); // the badge draws nothing outside its own rectangle
-        const auto b = badgeArea.toFloat();
-        const float h = b.getHeight();
-        g.setColour(Colour(0xff121315));
-        g.fillRoundedRectangle(b, h * 0.43f);
-        g.setColour(Colour(0xffad895b));
-        g.drawRoundedRectangle(b.reduced(0.6f), h * 0.41f, 1.0f);
-
-        const juce::Rectangle<float> glow(b.getX() + b.getWidth() * 0.06f, b.getY() + 1.0f,
-                                          std::max(0.0f, b.getWidth() - b.getWidth() * 0.12f),
-                                          std::max(0.0f, h - 2.0f));
-        g.setGradientFill(juce::ColourGradient(Colour(0xffe09840).withAlpha(badgeFlash * 0.2f + 0.14f),
-                                               glow.getCentre(), Colour(0x00ff971c),
-                                               {glow.getRight(), glow.getCentreY()}, true));
-        g.fillRoundedRectangle(glow, h * 0.33f);
-
+        const float glowAlpha = badgeFlash * 0.2f + 0.14f;
         const auto ink = Colour(0xfff0ddab)
                              .interpolatedWith(Colour(0xffffcc69), badgeFlash)
                              .interpolatedWith(Colour(0xffffa18a), badgeBlink * 0.32f);
-        artwork::drawLogoMark(g, designArea(design::badgeMark).toFloat(), ink);
-        g.setColour(ink);
-        g.setFont(arialFont(h * 0.62f));
-        g.drawText("Lyrovant", designArea(design::badgeText), juce::Justification::centred, true);
-
-        const auto lamp = designArea(design::badgeLamp).toFloat();
-        g.setOpacity(0.72f);
-        drawInto(g, ledOff, lamp);
-        if (badgeBlink > 0.0f)
+        constexpr float lampOpacity = 0.72f;
+        if (badgeLayers.ready())
+            badgeLayers.paint(g, glowAlpha, ink, lampOpacity, badgeBlink);
+        else
         {
-            g.setOpacity(badgeBlink);
-            drawInto(g, ledHalo, lamp);
+            juce::Graphics::ScopedSaveState saved(g);
+            g.reduceClipRegion(badgeArea.expanded(1)); // the badge draws nothing outside its own rectangle
+            for (const auto part : {BadgeLayers::plate, BadgeLayers::glow, BadgeLayers::ink})
+                drawBadgePart(g, part, glowAlpha, ink);
+            g.setOpacity(lampOpacity);
+            drawBadgePart(g, BadgeLayers::lamp, glowAlpha, ink);
+            if (badgeBlink > 0.0f)
+            {
+                g.setOpacity(badgeBlink);
+                drawBadgePart(g, BadgeLayers::halo, glowAlpha, ink);
+            }
+            g.setOpacity(1.0f);
         }
-        g.setOpacity(1.0f);
     }
 
     const auto clip = designArea(design::clipLamp);

@@ -3,6 +3,7 @@
 #include "dsp/AnalysisFeed.h"
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
+#include "editor/BadgeLayers.h"
 #include "editor/DesignLayout.h"
 #include "editor/EditorGeometry.h"
 #include "editor/PolledAttachments.h"
@@ -185,6 +186,9 @@ private:
     bool coversEveryPixel(const juce::Image& picture) const;
     void drawMeter(juce::Graphics& g);
     void drawMakerBadge(juce::Graphics& g);
+    // One part of the badge, its glow at `glowAlpha` and its ink in `ink`, in editor pixels.
+    void drawBadgePart(juce::Graphics& g, BadgeLayers::Part part, float glowAlpha, juce::Colour ink);
+    void prepareBadgeLayers();
     void drawSectionScene(juce::Graphics& g, int section);
     void makeScenes(const ArtworkLibrary::Pictures& pictures);
     // The scenes at their areas and the display scale, over the panel beneath them.
@@ -230,6 +234,7 @@ private:
     juce::Image ledOn, ledOff, ledHalo, meterPeakLedSource, meterPeakLed;
     juce::Image cardFront, cardBack;
     juce::Image meterLedOffSource, meterLedOnSource, meterLedOff, meterLedOn;
+    BadgeLayers badgeLayers;
 
     // One per section, indexed like the sections; a single-section product lays out only its own.
     std::array<std::unique_ptr<Scene>, numSections> scenes;

@@ -17,7 +17,7 @@ using Access = EditorTestAccess;
 
 const juce::File referenceFolder(TELLERAN_REFERENCE_PICTURES);
 
-struct Scene
+struct Shot
 {
     const char* name;
     int variant;
@@ -28,13 +28,13 @@ struct Scene
     bool limiterOn;
 };
 
-void PrintTo(const Scene& s, std::ostream* os)
+void PrintTo(const Shot& s, std::ostream* os)
 {
     *os << s.name;
 }
 
 // A busy, deterministic moment: every scene lit, the meter and lamps half up, a scope trace.
-void pose(EditorUnderTest& t, const Scene& s)
+void pose(EditorUnderTest& t, const Shot& s)
 {
     auto& e = *t.editor;
     e.setSize(s.width, s.height);
@@ -90,7 +90,7 @@ juce::Image shoot(ZephaneEditor& editor, float scale)
 
 // Windows rasterises the panel's texts from its own font system, so its windows have their own
 // references (the rest of the picture is the same there).
-juce::File referenceFile(const Scene& s)
+juce::File referenceFile(const Shot& s)
 {
    #if JUCE_WINDOWS
     return referenceFolder.getChildFile(juce::String(s.name) + ".windows.png");
@@ -99,7 +99,7 @@ juce::File referenceFile(const Scene& s)
    #endif
 }
 
-struct ReferenceImage : testing::TestWithParam<Scene>
+struct ReferenceImage : testing::TestWithParam<Shot>
 {
 };
 
@@ -131,7 +131,7 @@ TEST_P(ReferenceImage, WindowLooksAsItDid)
                                  << " pixels far off in the square at " << d.worstBlock.toString();
 }
 
-const Scene scenes[] = {
+const Shot scenes[] = {
     {"full-chain-smallest", fullChainVariant, 820, 273, 1.0f, 3.0f, 1.0f, true},
     {"full-chain-mid-flip-bypassed", fullChainVariant, 900, 300, 1.0f, 20.3f, 0.0f, false},
     {"full-chain-smallest-scale-2", fullChainVariant, 820, 273, 2.0f, 3.0f, 1.0f, true},
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ReferenceImage, testing::ValuesIn(scenes),
 // a part of the panel is fewest pixels.
 TEST(ReferenceComparison, ForgivesRoundingAndFontEdgesButNotAMovedOrRecolouredPart)
 {
-    const Scene& s = scenes[0];
+    const Shot& s = scenes[0];
     EditorUnderTest t{s.variant};
     pose(t, s);
     const auto shot = shoot(*t.editor, 1.0f);
