@@ -61,17 +61,15 @@ ScenePicture ScenePicture::halved() const
             const auto* top = texture.pixels + (std::ptrdiff_t)(2 * y) * texture.stride;
             const auto* bottom = top + texture.stride;
             auto* out = reinterpret_cast<raster::Pixel*>(data.getLinePointer(y));
+            // Two channels at a time, each sum in 16 bits of its own.
+            constexpr raster::Pixel pairs = 0x00ff00ffu, rounding = 0x00020002u;
             for (int x = 0; x < w; ++x)
             {
-                raster::Pixel mean = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                {
-                    const auto channel = [shift](raster::Pixel p) { return (p >> shift) & 255u; };
-                    const auto sum = channel(top[2 * x]) + channel(top[2 * x + 1]) + channel(bottom[2 * x]) +
-                                     channel(bottom[2 * x + 1]);
-                    mean |= ((sum + 2u) / 4u) << shift;
-                }
-                out[x] = mean;
+                const raster::Pixel a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+                const auto low = (a & pairs) + (b & pairs) + (c & pairs) + (d & pairs) + rounding;
+                const auto high = ((a >> 8) & pairs) + ((b >> 8) & pairs) + ((c >> 8) & pairs) + ((d >> 8) & pairs) +
+                                  rounding;
+                out[x] = ((low >> 2) & pairs) | (((high >> 2) & pairs) << 8);
             }
         }
     }
