@@ -72,8 +72,11 @@ void ArtworkLibrary::make(Piece piece, Slot& into)
     case sprites: into.image = artwork::loadImage("IvoryFieldSprites_pixels"); break;
     case knob: into.image = artwork::loadImage("ZephaneKnob_pixels"); break;
     case lampSheet: into.lamps = artwork::loadLamps(true); break;
-    case footageFilm: into.frames = artwork::loadFilm("ZephaneSolarFootage_pixels"); break;
-    case paleFilm: into.frames = artwork::loadFilm("ZephaneSolarPale_pixels"); break;
+    case footageFilm:
+    case paleFilm:
+        into.frames = artwork::loadFilm(piece == footageFilm ? "ZephaneSolarFootage_pixels" : "ZephaneSolarPale_pixels");
+        into.halfFrames = artwork::halved(into.frames);
+        break;
     case sunspotMask: into.image = artwork::makeSunspotMask(artwork::loadImage("ZephaneSunspots_jpg")); break;
     case cardFrontFace: into.image = artwork::makeCardFront(); break;
     case cardBackFace: into.image = artwork::drawCardBack(); break;
@@ -210,8 +213,14 @@ ArtworkLibrary::Pictures ArtworkLibrary::take(int variant)
         case sprites: p.spriteSheet = slot.image; break;
         case knob: p.knob = slot.image; break;
         case lampSheet: p.lamps = slot.lamps; break;
-        case footageFilm: p.footage = slot.frames; break;
-        case paleFilm: p.pale = slot.frames; break;
+        case footageFilm:
+            p.footage = slot.frames;
+            p.halfFootage = slot.halfFrames;
+            break;
+        case paleFilm:
+            p.pale = slot.frames;
+            p.halfPale = slot.halfFrames;
+            break;
         case sunspotMask: p.sunspots = slot.image; break;
         case cardFrontFace: p.cardFront = slot.image; break;
         case cardBackFace: p.cardBack = slot.image; break;

@@ -35,6 +35,8 @@ public:
         juce::Image spriteSheet, knob;
         artwork::LampImages lamps;
         std::array<juce::Image, artwork::filmFrameCount> footage, pale;
+        // The films at half their size, for the sun drawn at half the film's size or less.
+        std::array<juce::Image, artwork::filmFrameCount> halfFootage, halfPale;
         juce::Image sunspots, cardFront, cardBack;
     };
 
@@ -92,7 +94,7 @@ private:
         State state = State::missing;
         juce::Image image;
         artwork::LampImages lamps;
-        std::array<juce::Image, artwork::filmFrameCount> frames;
+        std::array<juce::Image, artwork::filmFrameCount> frames, halfFrames;
     };
 
     // The one table of what each product's window needs, in the order the pieces are best made.

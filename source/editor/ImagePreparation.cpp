@@ -165,6 +165,40 @@ juce::Rectangle<int> filmFrameArea(int index)
     return {filmFrameSize * (index % 6), filmFrameSize * (index / 6), filmFrameSize, filmFrameSize};
 }
 
+juce::Image halved(const juce::Image& picture)
+{
+    const int w = picture.getWidth() / 2, h = picture.getHeight() / 2;
+    if (picture.getFormat() != juce::Image::ARGB || w == 0 || h == 0)
+        return {};
+    juce::Image half(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData from(picture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to(half, juce::Image::BitmapData::writeOnly);
+    // Two channels at a time, each sum in 16 bits of its own.
+    constexpr juce::uint32 pairs = 0x00ff00ffu, rounding = 0x00020002u;
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* top = reinterpret_cast<const juce::uint32*>(from.getLinePointer(2 * y));
+        const auto* bottom = reinterpret_cast<const juce::uint32*>(from.getLinePointer(2 * y + 1));
+        auto* out = reinterpret_cast<juce::uint32*>(to.getLinePointer(y));
+        for (int x = 0; x < w; ++x)
+        {
+            const juce::uint32 a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+            const auto low = (a & pairs) + (b & pairs) + (c & pairs) + (d & pairs) + rounding;
+            const auto high = ((a >> 8) & pairs) + ((b >> 8) & pairs) + ((c >> 8) & pairs) + ((d >> 8) & pairs) + rounding;
+            out[x] = ((low >> 2) & pairs) | (((high >> 2) & pairs) << 8);
+        }
+    }
+    return half;
+}
+
+std::array<juce::Image, filmFrameCount> halved(const std::array<juce::Image, filmFrameCount>& frames)
+{
+    std::array<juce::Image, filmFrameCount> halves;
+    for (size_t k = 0; k < frames.size(); ++k)
+        halves[k] = halved(frames[k]);
+    return halves;
+}
+
 std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName)
 {
     std::array<juce::Image, filmFrameCount> frames;

@@ -46,6 +46,12 @@ struct SolarImages
 // The 36 frames of one film sheet (a 6 x 6 grid), sharing the sheet's pixels.
 std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName);
 
+// A premultiplied ARGB picture at half its size, each pixel the rounded mean of the four it covers
+// (an odd last row or column is left out): what a drawing at half the size or less resamples, from
+// a quarter of the memory. Any other picture gives a null image.
+juce::Image halved(const juce::Image& picture);
+std::array<juce::Image, filmFrameCount> halved(const std::array<juce::Image, filmFrameCount>& frames);
+
 SolarImages loadSolarImages();
 
 // A 110 x 76 dark-brown mask made from the dark spots of the sunspot picture.

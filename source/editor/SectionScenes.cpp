@@ -34,7 +34,8 @@ void ZephaneEditor::makeScenes(const ArtworkLibrary::Pictures& pictures)
 
     scenes[bodySection] = std::make_unique<BodyScene>(usesPicturesOf(bodySection) ? sprite(bodySection) : juce::Image());
     scenes[tapeSection] = std::make_unique<TapeScene>(reels, tapeLamps.ledOn, tapeLamps.ledOff);
-    scenes[sheenSection] = std::make_unique<SheenScene>(pictures.footage, pictures.pale, pictures.sunspots);
+    scenes[sheenSection] = std::make_unique<SheenScene>(pictures.footage, pictures.pale, pictures.halfFootage,
+                                                        pictures.halfPale, pictures.sunspots);
     scenes[attackSection] = std::make_unique<AttackScene>();
     scenes[densitySection] = std::make_unique<DensityScene>();
 }

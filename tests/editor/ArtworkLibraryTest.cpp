@@ -32,6 +32,7 @@ TEST(ArtworkLibrary, EveryWindowGetsWhatItDrawsAndTheSameAsItWouldHaveMade)
         EXPECT_EQ(p.lamps.ledOn.isValid(), full || variant == tapeSection);
         EXPECT_EQ(p.lamps.ledHalo.isValid(), full || variant == tapeSection);
         EXPECT_EQ(p.footage[35].isValid(), full || variant == sheenSection);
+        EXPECT_EQ(p.halfPale[35].getWidth(), full || variant == sheenSection ? artwork::filmFrameSize / 2 : 0);
         EXPECT_EQ(p.sunspots.isValid(), full || variant == sheenSection);
 
         auto erased = decoded;

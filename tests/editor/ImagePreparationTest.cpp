@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 juce::Image filled(juce::Image::PixelFormat format, int w, int h, juce::Colour colour)
@@ -243,4 +245,37 @@ TEST(LogoMark, FillsCrescentAndBarWithinItsHeight)
     EXPECT_EQ(0, image.getPixelAt(45, 50).getAlpha());
     EXPECT_EQ(0, image.getPixelAt(95, 50).getAlpha());
     EXPECT_EQ(0, image.getPixelAt(50, 95).getAlpha());
+}
+
+TEST(ImagePreparation, AHalvedPictureIsTheMeanOfEachFourPixels)
+{
+    // Premultiplied 4 x 2 pixels: each 2 x 2 block becomes its channels' rounded mean; an odd last
+    // column is left out.
+    const struct
+    {
+        std::array<juce::uint32, 4> block;
+        juce::uint32 mean;
+    } cases[] = {{{0xff102030u, 0xff102030u, 0xff102030u, 0xff102030u}, 0xff102030u},
+                 {{0xff000000u, 0x00000000u, 0x00000000u, 0x00000000u}, 0x40000000u},
+                 {{0x80804020u, 0x00000000u, 0x80804020u, 0xffffffffu}, 0x80806050u},
+                 {{0x01010101u, 0x01010101u, 0x00000000u, 0x00000000u}, 0x01010101u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.mean);
+        juce::Image picture(juce::Image::ARGB, 5, 2, true, juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData data(picture, juce::Image::BitmapData::writeOnly);
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 2; ++y)
+                {
+                    auto* p = reinterpret_cast<juce::uint32*>(data.getPixelPointer(x, y));
+                    *p = x < 4 ? c.block[(size_t)((x % 2) + 2 * y)] : 0xffffffffu;
+                }
+        }
+        const auto half = artwork::halved(picture);
+        ASSERT_EQ(half.getBounds(), juce::Rectangle<int>(2, 1));
+        const juce::Image::BitmapData data(half, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ(*reinterpret_cast<const juce::uint32*>(data.getPixelPointer(0, 0)), c.mean);
+        EXPECT_EQ(*reinterpret_cast<const juce::uint32*>(data.getPixelPointer(1, 0)), c.mean);
+    }
 }

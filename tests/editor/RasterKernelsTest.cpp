@@ -2,12 +2,10 @@
 // have left as it was.
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
-#include "editor/scenes/ScenePicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -125,39 +123,5 @@ TEST(RasterKernels, LayersStackedOnceAreTheLayersDrawnUprightAtTheirOwnSize)
                                     raster::Affine::placing((float)size, (float)size, 0.0f, 0.0f, size, size));
             ASSERT_EQ(stacked, drawn);
         }
-}
-
-TEST(RasterKernels, AHalvedPictureIsTheMeanOfEachFourPixels)
-{
-    // Premultiplied 4 x 2 pixels: each 2 x 2 block becomes its channels' rounded mean; an odd last
-    // column is left out.
-    const struct
-    {
-        std::array<juce::uint32, 4> block;
-        juce::uint32 mean;
-    } cases[] = {{{0xff102030u, 0xff102030u, 0xff102030u, 0xff102030u}, 0xff102030u},
-                 {{0xff000000u, 0x00000000u, 0x00000000u, 0x00000000u}, 0x40000000u},
-                 {{0x80804020u, 0x00000000u, 0x80804020u, 0xffffffffu}, 0x80806050u},
-                 {{0x01010101u, 0x01010101u, 0x00000000u, 0x00000000u}, 0x01010101u}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << std::hex << c.mean);
-        juce::Image picture(juce::Image::ARGB, 5, 2, true, juce::SoftwareImageType());
-        {
-            const juce::Image::BitmapData data(picture, juce::Image::BitmapData::writeOnly);
-            for (int x = 0; x < 5; ++x)
-                for (int y = 0; y < 2; ++y)
-                {
-                    auto* p = reinterpret_cast<juce::uint32*>(data.getPixelPointer(x, y));
-                    *p = x < 4 ? c.block[(size_t)((x % 2) + 2 * y)] : 0xffffffffu;
-                }
-        }
-        const auto half = ScenePicture(picture).halved();
-        ASSERT_EQ(half.texture.width, 2);
-        ASSERT_EQ(half.texture.height, 1);
-        EXPECT_EQ(half.texture.pixels[0], c.mean);
-        EXPECT_EQ(half.texture.pixels[1], c.mean);
-        EXPECT_GE(half.texture.reach, 0.0f);
-    }
 }
 } // namespace

@@ -47,31 +47,3 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
     rows = std::make_shared<std::vector<raster::RowExtent>>(std::move(extents));
     texture.rows = rows->data();
 }
-
-ScenePicture ScenePicture::halved() const
-{
-    const int w = texture.width / 2, h = texture.height / 2;
-    if (!texture.isValid() || w == 0 || h == 0)
-        return {};
-    juce::Image half(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
-    {
-        const juce::Image::BitmapData data(half, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < h; ++y)
-        {
-            const auto* top = texture.pixels + (std::ptrdiff_t)(2 * y) * texture.stride;
-            const auto* bottom = top + texture.stride;
-            auto* out = reinterpret_cast<raster::Pixel*>(data.getLinePointer(y));
-            // Two channels at a time, each sum in 16 bits of its own.
-            constexpr raster::Pixel pairs = 0x00ff00ffu, rounding = 0x00020002u;
-            for (int x = 0; x < w; ++x)
-            {
-                const raster::Pixel a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
-                const auto low = (a & pairs) + (b & pairs) + (c & pairs) + (d & pairs) + rounding;
-                const auto high = ((a >> 8) & pairs) + ((b >> 8) & pairs) + ((c >> 8) & pairs) + ((d >> 8) & pairs) +
-                                  rounding;
-                out[x] = ((low >> 2) & pairs) | (((high >> 2) & pairs) << 8);
-            }
-        }
-    }
-    return ScenePicture(half, rows != nullptr ? Rows::found : Rows::skipped);
-}

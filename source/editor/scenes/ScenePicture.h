@@ -23,10 +23,6 @@ struct ScenePicture
     ScenePicture() = default;
     explicit ScenePicture(const juce::Image& source, Rows rows = Rows::found);
 
-    // The picture at half its size, each pixel the mean of the four it covers, for drawings at
-    // half its size or less: resampling the whole picture there reads four times the memory.
-    ScenePicture halved() const;
-
     juce::Image image;
     raster::Texture texture;
     std::shared_ptr<const std::vector<raster::RowExtent>> rows;

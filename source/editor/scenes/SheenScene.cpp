@@ -25,8 +25,11 @@ std::array<ScenePicture, n> picturesOf(const std::array<juce::Image, n>& images)
 
 SheenScene::SheenScene(const std::array<juce::Image, artwork::filmFrameCount>& footageFrames,
                        const std::array<juce::Image, artwork::filmFrameCount>& paleFrames,
+                       const std::array<juce::Image, artwork::filmFrameCount>& halfFootageFrames,
+                       const std::array<juce::Image, artwork::filmFrameCount>& halfPaleFrames,
                        const juce::Image& sunspotMask)
-    : Scene(sheenSection), footage(picturesOf(footageFrames)), pale(picturesOf(paleFrames)), sunspots(sunspotMask)
+    : Scene(sheenSection), footage(picturesOf(footageFrames)), pale(picturesOf(paleFrames)), sunspots(sunspotMask),
+      halfFootage(picturesOf(halfFootageFrames)), halfPale(picturesOf(halfPaleFrames))
 {
 }
 
@@ -50,12 +53,6 @@ void SheenScene::prepare(const Placement&)
 {
     // Made with the first layout, at the film's own size and half of it, and kept: the film does
     // not change size.
-    if (!halfPale[0].image.isValid())
-        for (size_t k = 0; k < pale.size(); ++k)
-        {
-            halfPale[k] = pale[k].halved();
-            halfFootage[k] = footage[k].halved();
-        }
     float reachOfAll = 0.0f;
     for (auto film : {Film{footage, pale, mixed}, Film{halfFootage, halfPale, halfMixed}})
         for (size_t k = 0; k < film.mixed.size(); ++k)

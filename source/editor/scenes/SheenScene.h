@@ -11,8 +11,12 @@
 class SheenScene final : public Scene
 {
 public:
+    // The film's frames at their own size and at half of it (drawn where the sun is drawn at half
+    // the film's size or less; none: the whole frames always).
     SheenScene(const std::array<juce::Image, artwork::filmFrameCount>& footageFrames,
-               const std::array<juce::Image, artwork::filmFrameCount>& paleFrames, const juce::Image& sunspotMask);
+               const std::array<juce::Image, artwork::filmFrameCount>& paleFrames,
+               const std::array<juce::Image, artwork::filmFrameCount>& halfFootageFrames,
+               const std::array<juce::Image, artwork::filmFrameCount>& halfPaleFrames, const juce::Image& sunspotMask);
 
     std::array<ScenePicture, artwork::filmFrameCount> footage, pale;
     ScenePicture sunspots;
