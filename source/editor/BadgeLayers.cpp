@@ -8,6 +8,7 @@ void BadgeLayers::prepare(juce::Rectangle<int> area, float newScale, const Drawi
 {
     layers = {};
     scale = newScale;
+    wasPrepared = true;
     const auto device = area.toFloat() * newScale;
     const auto whole = device.getSmallestIntegerContainer();
     if (area.isEmpty() || whole.toFloat() != device)

@@ -30,6 +30,10 @@ public:
     // it is.
     void prepare(juce::Rectangle<int> area, float scale, const Drawing& draw);
     bool ready() const { return layers[plate].isValid(); }
+    // Whether prepare has run since the last clear (ready or not).
+    bool prepared() const { return wasPrepared; }
+    // Lets go of the layers, as for a new size or scale.
+    void clear() { *this = {}; }
 
     // The badge at these strengths; the graphics' opacity is left at 1.
     void paint(juce::Graphics& g, float glowAlpha, juce::Colour inkColour, float lampOpacity,
@@ -39,4 +43,5 @@ private:
     std::array<juce::Image, partCount> layers;
     juce::Point<int> origin;
     float scale = 1.0f;
+    bool wasPrepared = false;
 };

@@ -95,7 +95,8 @@ void ZephaneEditor::prepareSizedArtwork()
     meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);
     meterLedOn = artwork::resampled(meterLedOnSource, led.x, led.y);
     meterPeakLed = artwork::resampled(meterPeakLedSource, led.x, led.y);
-    prepareBadgeLayers();
+    // Made when the badge first animates (see animateFullChainDisplays), not as the window opens.
+    badgeLayers.clear();
 }
 
 float ZephaneEditor::deviceScale() const

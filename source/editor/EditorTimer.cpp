@@ -146,13 +146,17 @@ void ZephaneEditor::animateFullChainDisplays(double now, float dt, const Rates& 
 {
     const float badge = animation::badgeTarget(reading.lowRms, reading.midRms, reading.highRms, midAverage);
     animation::approach(midAverage, reading.midRms, animation::coefficient(dt, 0.13f));
-    if (animation::approach(badgeFlash, badge, badge > badgeFlash ? rates.k35 : rates.k75))
-        repaintArea(designArea(design::makerBadge));
+    bool badgeMoved = animation::approach(badgeFlash, badge, badge > badgeFlash ? rates.k35 : rates.k75);
 
     animation::scheduleBlink(now, nextBlinkMs, blinkUntilMs, random);
     const bool blinking = now < blinkUntilMs;
-    if (animation::approach(badgeBlink, blinking ? 1.0f : 0.0f, blinking ? rates.k35 : rates.k75))
+    badgeMoved |= animation::approach(badgeBlink, blinking ? 1.0f : 0.0f, blinking ? rates.k35 : rates.k75);
+    if (badgeMoved)
+    {
+        if (!badgeLayers.prepared())
+            prepareBadgeLayers();
         repaintArea(designArea(design::makerBadge));
+    }
 
     const float before = cardClock;
     if (cardCycleStartMs <= 0.0)
