@@ -2,7 +2,7 @@
 
 #include "editor/DevicePixels.h"
 
-#include <cmath>
+#include <algorithm>
 
 void BadgeLayers::prepare(juce::Rectangle<int> area, float newScale, const Drawing& draw)
 {
@@ -38,9 +38,7 @@ void BadgeLayers::paint(juce::Graphics& g, float glowAlpha, juce::Colour inkColo
     put(plate, 1.0f);
     put(glow, glowAlpha);
     g.setColour(inkColour);
-    g.drawImageTransformed(layers[ink],
-                           juce::AffineTransform::translation((float)origin.x, (float)origin.y).scaled(1.0f / scale),
-                           true);
+    drawDevicePixels(g, layers[ink], origin.x, origin.y, scale, true);
     put(lamp, lampOpacity);
     put(halo, haloOpacity);
     g.setOpacity(1.0f);
