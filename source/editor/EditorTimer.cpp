@@ -82,6 +82,10 @@ void ZephaneEditor::timerCallback()
     if (isFullChain(variant))
         animateMeter(dt);
     pace(!repaintsThisTick.empty());
+    // Painted in this wake-up, not in the display timer's next one: one message a frame, not two.
+    if (!repaintsThisTick.empty())
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
 }
 
 void ZephaneEditor::pace(bool busy)

@@ -55,7 +55,8 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
     if (g.clipRegionIntersects(designArea(design::cardFrame)))
         drawCardAnimation(g);
 
-    if (g.clipRegionIntersects(limiterPanelArea))
+    // The meter and faders inside it repaint each tick; with the limiter on there is no shade.
+    if (on < 1.0f && g.clipRegionIntersects(limiterPanelArea))
     {
         const auto panel = limiterPanelArea.toFloat();
         g.setColour(Colour(0xff272622).withAlpha((1.0f - on) * 0.39f));
@@ -240,9 +241,11 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     rounded.addRoundedRectangle(plate, W * 0.04f);
     // The scene lies inside the plate's straight edges, where the rounded clip cuts nothing: it is
     // copied under a plain rectangle, which the renderer copies far faster than a path's clip.
-    const auto scene = sceneAreas[(size_t)v].toFloat();
-    const bool sceneInside = rounded.contains(scene.getTopLeft()) && rounded.contains(scene.getTopRight()) &&
-                             rounded.contains(scene.getBottomLeft()) && rounded.contains(scene.getBottomRight());
+    const auto insideRounded = [&rounded](juce::Rectangle<float> r) {
+        return rounded.contains(r.getTopLeft()) && rounded.contains(r.getTopRight()) &&
+               rounded.contains(r.getBottomLeft()) && rounded.contains(r.getBottomRight());
+    };
+    const bool sceneInside = insideRounded(sceneAreas[(size_t)v].toFloat());
     {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(rounded);
@@ -257,14 +260,18 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     if (sceneInside && g.clipRegionIntersects(sceneAreas[(size_t)v]))
         drawSectionScene(g, v);
 
-    juce::Graphics::ScopedSaveState saved(g);
-    g.reduceClipRegion(rounded);
     const auto c = captionArea(v);
     const auto caption =
         designArea(c.getX(), c.getY(), c.getWidth(), c.getHeight()).translated(0, juce::roundToInt(W * 0.025f));
     const float fontHeight = W * 0.072f;
-    if (!g.clipRegionIntersects(captionInk(v, caption, fontHeight)))
+    const auto ink = captionInk(v, caption, fontHeight);
+    if (!g.clipRegionIntersects(ink))
         return;
+    // As for the scene: ink clear of the rounded corners needs no path clip, which each tick's
+    // repaint of the scene beneath would otherwise build again.
+    juce::Graphics::ScopedSaveState saved(g);
+    if (!insideRounded(ink.toFloat()))
+        g.reduceClipRegion(rounded);
     g.setColour(captionOff.interpolatedWith(captionOn, enabled));
     g.setFont(arialFont(fontHeight));
     g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
