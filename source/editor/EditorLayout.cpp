@@ -95,6 +95,8 @@ void ZephaneEditor::prepareSizedArtwork()
     meterLedOff = artwork::resampled(meterLedOffSource, led.x, led.y);
     meterLedOn = artwork::resampled(meterLedOnSource, led.x, led.y);
     meterPeakLed = artwork::resampled(meterPeakLedSource, led.x, led.y);
+    meterPixels.prepare(meterArea, scale, backdrop, [this](juce::Graphics& g) { drawMeterPlate(g); }, meterLedOff,
+                        meterLedOn, meterPeakLed);
     // Made when the badge first animates (see animateFullChainDisplays), not as the window opens.
     badgeLayers.clear();
 }

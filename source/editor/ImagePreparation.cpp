@@ -204,7 +204,9 @@ std::array<juce::Image, filmFrameCount> loadFilm(const char* resourceName)
     std::array<juce::Image, filmFrameCount> frames;
     const auto sheet = loadImage(resourceName);
     for (int i = 0; i < filmFrameCount; ++i)
-        frames[(size_t)i] = sheet.getClippedImage(filmFrameArea(i));
+        // Each frame in pixels of its own, its rows together: a frame turned each tick reads a
+        // page of memory for each of its rows, not a sheet's width apart.
+        frames[(size_t)i] = sheet.getClippedImage(filmFrameArea(i)).createCopy();
     return frames;
 }
 

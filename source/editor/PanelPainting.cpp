@@ -100,19 +100,27 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
         drawMeter(g);
 }
 
+void ZephaneEditor::drawMeterPlate(juce::Graphics& g)
+{
+    g.setColour(Colour(0xff382519));
+    g.fillRoundedRectangle(meterArea.toFloat(), 7.0f);
+}
+
 void ZephaneEditor::drawMeter(juce::Graphics& g)
 {
     const auto m = meterArea.toFloat();
     const float on = limiterSwitch.onLevel;
+    const float lit = meter::litLeds(meterLevel, on);
+    // With the limiter on (its panel unshaded, the unlit LEDs at full strength), as it plays.
+    if (on >= 1.0f && meterPixels.ready())
+        return meterPixels.paint(g, lit);
     // Everything here lies inside the meter's area. Clipping near it first keeps each fill's clip
     // one rectangle however fragmented the repaint region is; the margin keeps the rasteriser's
     // edge arithmetic away from the rounded rectangle's own edge.
     juce::Graphics::ScopedSaveState saved(g);
     g.reduceClipRegion(meterArea.expanded(1));
-    g.setColour(Colour(0xff382519));
-    g.fillRoundedRectangle(m, 7.0f);
+    drawMeterPlate(g);
 
-    const float lit = meter::litLeds(meterLevel, on);
     g.reduceClipRegion(meterArea);
     // The LEDs are prepared in device pixels and placed on whole device pixels.
     const float scale = preparedScale;

@@ -4,6 +4,7 @@
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/BadgeLayers.h"
+#include "editor/MeterPixels.h"
 #include "editor/DesignLayout.h"
 #include "editor/EditorGeometry.h"
 #include "editor/PolledAttachments.h"
@@ -189,6 +190,7 @@ private:
     // One part of the badge, its glow at `glowAlpha` and its ink in `ink`, in editor pixels.
     void drawBadgePart(juce::Graphics& g, BadgeLayers::Part part, float glowAlpha, juce::Colour ink);
     void prepareBadgeLayers();
+    void drawMeterPlate(juce::Graphics& g);
     void drawSectionScene(juce::Graphics& g, int section);
     void makeScenes(const ArtworkLibrary::Pictures& pictures);
     // The scenes at their areas and the display scale, over the panel beneath them.
@@ -235,6 +237,7 @@ private:
     juce::Image cardFront, cardBack;
     juce::Image meterLedOffSource, meterLedOnSource, meterLedOff, meterLedOn;
     BadgeLayers badgeLayers;
+    MeterPixels meterPixels;
 
     // One per section, indexed like the sections; a single-section product lays out only its own.
     std::array<std::unique_ptr<Scene>, numSections> scenes;

@@ -40,17 +40,6 @@ bool Scene::advance(float dt, const SceneReading& reading)
     return changed;
 }
 
-namespace
-{
-raster::Canvas canvasOf(const juce::Image& image)
-{
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
-    if (data.pixelStride != 4)
-        return {};
-    return {reinterpret_cast<raster::Pixel*>(data.data), image.getWidth(), image.getHeight(), data.lineStride / 4};
-}
-} // namespace
-
 void Scene::setBounds(juce::Rectangle<int> newArea, float newScale, const Underlay& underlay)
 {
     area = newArea;

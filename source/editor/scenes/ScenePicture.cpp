@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+raster::Canvas canvasOf(const juce::Image& image)
+{
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
+    if (data.pixelStride != 4)
+        return {};
+    return {reinterpret_cast<raster::Pixel*>(data.data), image.getWidth(), image.getHeight(), data.lineStride / 4};
+}
+
 ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
 {
     if (!source.isValid())
@@ -10,11 +18,9 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
     // Software images keep their pixels where BitmapData found them for as long as they live.
     image = source.getFormat() == juce::Image::ARGB ? source
                                                      : source.convertedToFormat(juce::Image::ARGB);
-    if (findRows == Rows::found)
     {
-        // A piece of a larger sheet drawn upright is copied out, so that its rows lie together in
-        // memory, not a sheet's width apart: measured in a host, the Body sprite drew in a quarter
-        // less time so. The turned reels did not gain, and keep the sheet's pixels.
+        // A piece of a larger sheet is copied out, so that its rows lie together in memory, not a
+        // sheet's width apart: measured in a host, the Body sprite drew in a quarter less time so.
         const juce::Image::BitmapData shared(image, juce::Image::BitmapData::readOnly);
         if (shared.pixelStride == 4 && shared.lineStride > 4 * shared.width)
             image = image.createCopy();
