@@ -53,7 +53,7 @@ void SheenScene::prepare(const Placement&)
 {
     // Made with the first layout, at the film's own size and half of it, and kept: the film does
     // not change size.
-    float reachOfAll = 0.0f;
+    float reachOfAll = 0.0f, halfReachOfAll = 0.0f;
     for (auto film : {Film{footage, pale, mixed}, Film{halfFootage, halfPale, halfMixed}})
         for (size_t k = 0; k < film.mixed.size(); ++k)
         {
@@ -66,8 +66,8 @@ void SheenScene::prepare(const Placement&)
             // A mix of the two reaches no farther than the farther of them.
             const auto& other = film.footage[k].texture;
             frame.texture.reach = fartherReach(source.reach, other.isValid() ? other.reach : 0.0f);
-            if (&film.mixed == &mixed)
-                reachOfAll = fartherReach(reachOfAll, frame.texture.reach);
+            auto& reach = &film.mixed == &mixed ? reachOfAll : halfReachOfAll;
+            reach = fartherReach(reach, frame.texture.reach);
         }
     const auto& first = pale[0].texture;
     if (!moment.image.isValid() && first.isValid())
@@ -75,6 +75,12 @@ void SheenScene::prepare(const Placement&)
         // Beyond the reach it is never written, so it stays transparent there.
         moment.texture = filmPixels(moment.image, first.width, first.height, true);
         moment.texture.reach = reachOfAll;
+    }
+    const auto& firstHalf = halfPale[0].texture;
+    if (!halfMoment.image.isValid() && firstHalf.isValid())
+    {
+        halfMoment.texture = filmPixels(halfMoment.image, firstHalf.width, firstHalf.height, true);
+        halfMoment.texture.reach = halfReachOfAll;
     }
 }
 
@@ -178,12 +184,11 @@ void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const S
         const auto toCanvas = raster::Affine::placing((float)first->width, (float)first->height, frame.getX(),
                                                       frame.getY(), frame.getWidth(), frame.getHeight())
                                   .rotatedAbout(spin, centre.x, centre.y);
-        // Mixing costs a pass over the film's pixels and saves resampling every layer but one for
-        // each pixel drawn, a few times dearer: measured, it pays once the frame is drawn at least
-        // half the film's width (at scale 2, not at scale 1).
-        const auto& m = moment.texture;
-        const bool mixFirst = frame.getWidth() * frame.getHeight() >= 0.25f * (float)(m.width * m.height);
-        if (count > 1 && mixFirst && m.isValid() && m.width == first->width && m.height == first->height)
+        // Mixing costs a pass over the film's pixels, read in order, and saves resampling every
+        // layer but one at each pixel drawn. In-process it paid only at scale 2; in a host, where
+        // each tick finds the frames out of the cache, at scale 1 too (the window 5 % cheaper).
+        const auto& m = half ? halfMoment.texture : moment.texture;
+        if (count > 1 && m.isValid() && m.width == first->width && m.height == first->height)
         {
             raster::stackLayers({const_cast<raster::Pixel*>(m.pixels), m.width, m.height, m.stride}, layers.data(),
                                 count, m.reach);

@@ -49,9 +49,9 @@ private:
     // The film at half its size, for a frame drawn at half the film's size or less (at scale 1).
     Frames halfFootage, halfPale;
     MixedFrames halfMixed;
-    // The frames that show at one moment, laid over each other at the film's own size, so that
-    // only one picture is turned and resampled onto the scene.
-    MixedFrame moment;
+    // The frames that show at one moment, laid over each other at the film's own size (and at half
+    // of it), so that only one picture is turned and resampled onto the scene.
+    MixedFrame moment, halfMoment;
 
     void prepare(const Placement&) override;
     void move(float dt, const SceneReading& reading) override;
