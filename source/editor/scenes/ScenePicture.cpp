@@ -18,12 +18,12 @@ ScenePicture::ScenePicture(const juce::Image& source, Rows findRows)
     // Software images keep their pixels where BitmapData found them for as long as they live.
     image = source.getFormat() == juce::Image::ARGB ? source
                                                      : source.convertedToFormat(juce::Image::ARGB);
+    if (const juce::Image::BitmapData shared(image, juce::Image::BitmapData::readOnly);
+        shared.pixelStride == 4 && shared.lineStride > 4 * shared.width)
     {
         // A piece of a larger sheet is copied out, so that its rows lie together in memory, not a
         // sheet's width apart: measured in a host, the Body sprite drew in a quarter less time so.
-        const juce::Image::BitmapData shared(image, juce::Image::BitmapData::readOnly);
-        if (shared.pixelStride == 4 && shared.lineStride > 4 * shared.width)
-            image = image.createCopy();
+        image = image.createCopy();
     }
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     if (data.pixelStride != 4)

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-// A picture as a scene draws it: the framework's image for the exact drawing, and a view of the
-// same pixels, premultiplied ARGB, with where each row is not transparent, for the scene's own
-// raster path.
 // The pixels of an image kept in 4-byte pixels, as the kernels write them; none for another layout.
 raster::Canvas canvasOf(const juce::Image& image);
 
+// A picture as a scene draws it: the framework's image for the exact drawing, and a view of the
+// same pixels, premultiplied ARGB, with where each row is not transparent, for the scene's own
+// raster path.
 struct ScenePicture
 {
     // Whether a drawing will want each row's extent (pictures drawn upright can skip what is
