@@ -3,6 +3,8 @@
 // comes out up to a twentieth brighter).
 #include "editor/BadgeLayers.h"
 
+#include "PictureComparison.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,24 +61,7 @@ juce::Image lampPicture()
 juce::Image backgroundAt(float scale)
 {
     const int w = (int)(90 * scale), h = (int)(34 * scale);
-    juce::Image image(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt(x, y, juce::Colour((juce::uint8)(x * 7), (juce::uint8)(y * 11), (juce::uint8)(x * y), 1.0f));
-    return image;
-}
-
-int largestDifference(const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            largest = std::max({largest, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                std::abs(p.getBlue() - q.getBlue())});
-        }
-    return largest;
+    return patternedPicture(w, h);
 }
 
 TEST(BadgeLayers, LaidOverEachOtherTheyGiveThePixelsOfDrawingEachPartInTurn)
@@ -120,7 +105,7 @@ TEST(BadgeLayers, LaidOverEachOtherTheyGiveThePixelsOfDrawingEachPartInTurn)
                 g.addTransform(juce::AffineTransform::scale(scale));
                 layers.paint(g, m.glowAlpha, m.ink, m.lampOpacity, m.haloOpacity);
             }
-            EXPECT_LE(largestDifference(direct, layered), 14);
+            EXPECT_LE(largestChannelDifference(direct, layered), 14);
         }
     }
 }

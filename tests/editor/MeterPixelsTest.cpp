@@ -3,6 +3,8 @@
 #include "editor/MeterGeometry.h"
 #include "editor/MeterPixels.h"
 
+#include "PictureComparison.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,24 +35,7 @@ juce::Image meterLed(juce::Point<int> size, juce::Colour colour)
 juce::Image meterPanelAt(float scale)
 {
     const int w = (int)(80 * scale), h = (int)(190 * scale);
-    juce::Image image(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt(x, y, juce::Colour((juce::uint8)(x * 7), (juce::uint8)(y * 3), (juce::uint8)(x * y), 1.0f));
-    return image;
-}
-
-int largestMeterDifference(const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            largest = std::max({largest, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                std::abs(p.getBlue() - q.getBlue())});
-        }
-    return largest;
+    return patternedPicture(w, h);
 }
 
 TEST(MeterPixels, LaidFromItsPixelsItIsThePlateAndEachLedDrawnInTurn)
@@ -91,7 +76,7 @@ TEST(MeterPixels, LaidFromItsPixelsItIsThePlateAndEachLedDrawnInTurn)
                 g.addTransform(juce::AffineTransform::scale(scale));
                 pixels.paint(g, lit);
             }
-            EXPECT_LE(largestMeterDifference(direct, laid), 3);
+            EXPECT_LE(largestChannelDifference(direct, laid), 3);
         }
     }
 }

@@ -30,6 +30,30 @@ inline bool samePixels(const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+// The largest channel difference (alpha ignored) between two pictures of the same size.
+inline int largestChannelDifference(const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            largest = std::max({largest, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                std::abs(p.getBlue() - q.getBlue())});
+        }
+    return largest;
+}
+
+// An opaque picture of varied colours, something to lay a drawing over.
+inline juce::Image patternedPicture(int w, int h)
+{
+    juce::Image image(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt(x, y, juce::Colour((juce::uint8)(x * 7), (juce::uint8)(y * 11), (juce::uint8)(x * y), 1.0f));
+    return image;
+}
+
 inline constexpr int farLevels = 40;
 inline constexpr int blockSize = 16;
 
