@@ -254,6 +254,7 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
                rounded.contains(r.getBottomLeft()) && rounded.contains(r.getBottomRight());
     };
     const bool sceneInside = insideRounded(sceneAreas[(size_t)v].toFloat());
+    if (enabled < 1.0f || !sceneInside)
     {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(rounded);
@@ -280,9 +281,9 @@ void ZephaneEditor::paintSection(juce::Graphics& g, int v)
     juce::Graphics::ScopedSaveState saved(g);
     if (!insideRounded(ink.toFloat()))
         g.reduceClipRegion(rounded);
-    g.setColour(captionOff.interpolatedWith(captionOn, enabled));
-    g.setFont(arialFont(fontHeight));
-    g.drawText(sectionCaptions[dialOfSection(v)], caption, juce::Justification::centred, true);
+    // Copied from its picture while the section rests on or off; drawn afresh while it fades.
+    captionPicture.draw(g, sectionCaptions[dialOfSection(v)], caption, ink, arialFont(fontHeight),
+                        captionOff.interpolatedWith(captionOn, enabled), enabled <= 0.0f || enabled >= 1.0f);
 }
 
 juce::Rectangle<int> ZephaneEditor::captionInk(int section, juce::Rectangle<int> box, float fontHeight)

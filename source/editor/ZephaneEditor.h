@@ -4,6 +4,7 @@
 #include "editor/ArtworkLibrary.h"
 #include "editor/BackdropTiles.h"
 #include "editor/BadgeLayers.h"
+#include "editor/CaptionPicture.h"
 #include "editor/DesignLayout.h"
 #include "editor/EditorGeometry.h"
 #include "editor/MeterPixels.h"
@@ -275,6 +276,7 @@ private:
     };
     std::array<CaptionInk, numSections> captionInks;
     juce::Rectangle<int> captionInk(int section, juce::Rectangle<int> box, float fontHeight);
+    CaptionPicture captionPicture;
     // Whether the window showed when last asked, and the ticks until it is asked again.
     bool showedWhenAsked = false;
     int ticksUntilShowingAsked = 0;
