@@ -99,6 +99,36 @@ TEST(RasterKernels, TheWideVectorsDrawTheSamePixelsAsTheBaseline)
                 ASSERT_EQ(wide, baseline);
             }
 }
+TEST(RasterKernels, TheSolidShapesWideVectorsDrawTheSamePixelsAsTheBaseline)
+{
+    // Dots to a wide glow, circles and ellipses, at whole and fractional places, partly off the
+    // canvas, over rows of every remainder of eight.
+    const struct
+    {
+        float x, y, w, h;
+    } shapes[] = {{3.0f, 4.0f, 2.6f, 2.6f},   {10.3f, 7.7f, 8.9f, 8.9f},  {-6.2f, 11.4f, 31.0f, 31.0f},
+                  {20.5f, -3.5f, 57.3f, 57.3f}, {5.1f, 2.2f, 44.0f, 23.5f}, {30.7f, 9.9f, 0.8f, 0.8f}};
+    for (int width : {61, 64, 67, 70})
+        for (const auto& e : shapes)
+        {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", shape at " << e.x << ", " << e.y);
+            std::vector<raster::Pixel> wide((size_t)(width * 60)), baseline(wide.size());
+            for (size_t i = 0; i < wide.size(); ++i)
+                wide[i] = baseline[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+            const auto draw = [&](std::vector<raster::Pixel>& pixels) {
+                const raster::Canvas canvas{pixels.data(), width, 60, width};
+                raster::fillEllipse(canvas, e.x, e.y, e.w, e.h, raster::premultiplied(0xffd080, 0.7f));
+                raster::fillRadialEllipse(canvas, e.x, e.y, e.w, e.h, {e.x + 0.4f * e.w, e.y + 0.55f * e.h},
+                                          0.6f * e.w, raster::premultiplied(0x60a0ff, 0.45f));
+            };
+            draw(wide);
+            raster::allowWideVectors(false);
+            draw(baseline);
+            raster::allowWideVectors(true);
+            ASSERT_EQ(wide, baseline);
+        }
+}
+
 TEST(RasterKernels, LayersStackedOnceAreTheLayersDrawnUprightAtTheirOwnSize)
 {
     // Upright at its own size every sample falls on a pixel's centre, so mixing the layers first

@@ -1,6 +1,7 @@
 #include "editor/raster/Coverage.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
+#include "editor/raster/WideVectors.h"
 
 #include <cstring>
 
@@ -9,6 +10,10 @@ namespace raster
 void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept
 {
     int i = 0;
+#if TELLERAN_RASTER_AVX2
+    if (wideVectors())
+        i = avx2::blendCovered(row, coverage, n, colour);
+#endif
 #if TELLERAN_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero); // the colour twice

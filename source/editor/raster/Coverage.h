@@ -12,4 +12,18 @@ void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour
 
 // The widest row a shape blends in one go; longer rows are blended in pieces.
 constexpr int coverageChunk = 512;
+
+#if TELLERAN_RASTER_AVX2
+// Call only where the processor has AVX2. Each works from the start of its row while a whole group
+// remains and returns where it stopped, for the baseline to finish.
+namespace avx2
+{
+int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
+// Coverage levels (0..256) of pixels firstPixel, firstPixel + 1, ... of a row whose centres lie dy
+// below or above a circle's centre: its radius + 1/2 less their distance from it.
+int circleCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float radius) noexcept;
+// The same pixels' levels of a radial gradient: 1 less their distance over `1 / perPixel`.
+int radialCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float perPixel) noexcept;
+} // namespace avx2
+#endif
 } // namespace raster

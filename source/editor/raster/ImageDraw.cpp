@@ -2,9 +2,9 @@
 #include "editor/raster/LayerSet.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
+#include "editor/raster/WideVectors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -276,19 +276,6 @@ struct ReachedColumns
     }
 };
 
-std::atomic<bool> wideVectorsAllowed{true};
-
-// Whether the AVX2 kernels may run: chosen once from the processor, and allowed unless a test asks.
-bool wideVectors() noexcept
-{
-#if TELLERAN_RASTER_AVX2
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && wideVectorsAllowed.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
 // Pixels whose four neighbours all lie inside every picture: no bounds to check.
 template <int count>
 void drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
@@ -346,11 +333,6 @@ void drawEdge(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::i
     }
 }
 } // namespace
-
-void allowWideVectors(bool allowed) noexcept
-{
-    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
-}
 
 void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept
 {

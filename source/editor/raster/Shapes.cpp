@@ -2,6 +2,7 @@
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
+#include "editor/raster/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,10 @@ void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel
             if (ellipse.circle && !ellipse.small)
             {
                 const float dy = cy - ellipse.cy;
+#if TELLERAN_RASTER_AVX2
+                if (wideVectors())
+                    i = avx2::circleCoverage(cover, n, from, ellipse.cx, dy, ellipse.rx);
+#endif
                 const __m128 dy2 = _mm_set1_ps(dy * dy), edge = _mm_set1_ps(ellipse.rx + 0.5f);
                 const __m128 steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), levels = _mm_set1_ps(256.0f);
                 const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -187,6 +192,10 @@ void fillRadialEllipse(const Canvas& canvas, float x, float y, float w, float h,
             const int n = std::min(coverageChunk, r.end - from);
             // The gradient: 1 - distance / radius, nothing beyond the radius.
             int i = 0;
+#if TELLERAN_RASTER_AVX2
+            if (wideVectors())
+                i = avx2::radialCoverage(cover, n, from, centre.x, dy, perPixel);
+#endif
 #if TELLERAN_RASTER_SSE2
             const __m128 dy2 = _mm_set1_ps(dy * dy), scale = _mm_set1_ps(perPixel), one = _mm_set1_ps(1.0f);
             const __m128 steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), levels = _mm_set1_ps(256.0f);

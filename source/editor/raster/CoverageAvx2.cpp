@@ -1,0 +1,89 @@
+// The solid shapes' inner loops eight coverages and four pixels at a time with AVX2. Compiled for
+// AVX2 alone and run only where the processor has it (see WideVectors.h); like ImageDrawAvx2.cpp
+// it calls no inline function of a shared header. Each loop does the baseline's arithmetic lane
+// for lane, the positions found in fours as the baseline finds them, so the same coverages.
+#include "editor/raster/Coverage.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace raster::avx2
+{
+namespace
+{
+// Eight pixels' horizontal offsets from a centre: the baseline's two groups of four, each from
+// its own first pixel.
+__m256 offsetsFrom(int firstPixel, float centreX)
+{
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 2.0f, 3.0f);
+    const float low = (float)firstPixel + 0.5f - centreX, high = (float)(firstPixel + 4) + 0.5f - centreX;
+    return _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(low), _mm_set1_ps(high)), steps);
+}
+
+void storeLevels(std::uint16_t* cover, __m256 coverage)
+{
+    const __m256i whole = _mm256_cvtps_epi32(_mm256_mul_ps(coverage, _mm256_set1_ps(256.0f)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cover),
+                     _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1)));
+}
+} // namespace
+
+int circleCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float radius) noexcept
+{
+    const __m256 dy2 = _mm256_set1_ps(dy * dy), edge = _mm256_set1_ps(radius + 0.5f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 dx = offsetsFrom(firstPixel + i, centreX);
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
+        storeLevels(cover + i, _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_sub_ps(edge, d))));
+    }
+    return i;
+}
+
+int radialCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float perPixel) noexcept
+{
+    const __m256 dy2 = _mm256_set1_ps(dy * dy), scale = _mm256_set1_ps(perPixel), one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 dx = _mm256_mul_ps(offsetsFrom(firstPixel + i, centreX), scale);
+        const __m256 t = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
+        storeLevels(cover + i, _mm256_max_ps(_mm256_sub_ps(one, t), _mm256_setzero_ps()));
+    }
+    return i;
+}
+
+int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept
+{
+    // The colour four times, its channels in 16-bit lanes.
+    const __m256i colours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)colour));
+    const __m256i whole = _mm256_set1_epi16(256);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        std::uint64_t four;
+        std::memcpy(&four, coverage + i, sizeof four);
+        if (four == 0)
+            continue;
+        // Each pixel's coverage over its four channel lanes.
+        const __m128i c = _mm_cvtsi64_si128((long long)four);
+        const __m256i cover = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c, c)),
+                                                          _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        const __m256i source = _mm256_srli_epi16(_mm256_mullo_epi16(colours, cover), 8);
+        const __m256i destination =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+        // source + destination x (256 - source alpha) / 256
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
+        const __m256i blended =
+            _mm256_add_epi16(source, _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
+        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
+        // Pixels 0 and 1 sit in the low half's first eight bytes, 2 and 3 in the high half's.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return i;
+}
+} // namespace raster::avx2
