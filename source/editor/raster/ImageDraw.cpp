@@ -276,6 +276,19 @@ struct ReachedColumns
     }
 };
 
+// Asks for every cache line of the picture to be brought near, without waiting for any.
+void fetchAhead(const Texture& texture) noexcept
+{
+    constexpr int pixelsPerLine = 64 / (int)sizeof(Pixel);
+    for (int y = 0; y < texture.height; ++y)
+    {
+        const Pixel* row = texture.pixels + (std::ptrdiff_t)y * texture.stride;
+        for (int x = 0; x < texture.width; x += pixelsPerLine)
+            __builtin_prefetch(row + x);
+        __builtin_prefetch(row + texture.width - 1);
+    }
+}
+
 // Pixels whose four neighbours all lie inside every picture: no bounds to check.
 template <int count>
 void drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
@@ -358,6 +371,11 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
 
     const auto span = reach(canvas, *set.textures[0], toCanvas);
     const Affine toTexture = toCanvas.inverted();
+    // A turned picture is read across its rows, each pixel from a new place in memory; read in
+    // order first, its rows are fetched at the memory's full speed instead of one miss at a time.
+    if (toTexture.xy != 0.0f || toTexture.yx != 0.0f)
+        for (int k = 0; k < set.used; ++k)
+            fetchAhead(*set.textures[k]);
     const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
     // Beyond every picture's reach a sample's four pixels are all transparent: such pixels are left
     // as they are, which is what drawing them would do. The margin covers the four pixels' spread.
