@@ -20,7 +20,8 @@ namespace avx2
 {
 int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
 // Coverage levels (0..256) of pixels firstPixel, firstPixel + 1, ... of a row whose centres lie dy
-// below or above a circle's centre: its radius + 1/2 less their distance from it.
+// below or above a circle's centre: its radius + 1/2 less their distance from it. Works to the
+// row's end in eights, so it writes up to seven levels beyond it.
 int circleCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float radius) noexcept;
 // The same pixels' levels of a radial gradient: 1 less their distance over `1 / perPixel`.
 int radialCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, float dy, float perPixel) noexcept;

@@ -34,7 +34,7 @@ int circleCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, f
     const __m256 dy2 = _mm256_set1_ps(dy * dy), edge = _mm256_set1_ps(radius + 0.5f);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     int i = 0;
-    for (; i + 8 <= n; i += 8)
+    for (; i < n; i += 8)
     {
         const __m256 dx = offsetsFrom(firstPixel + i, centreX);
         const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));

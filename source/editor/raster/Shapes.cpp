@@ -124,12 +124,64 @@ void fillRect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pixe
     }
 }
 
+#if TELLERAN_RASTER_SSE2
+namespace
+{
+// A circle's coverage is its radius + 1/2 less the distance: 0 from a pixel beyond radius + 1 on,
+// so each row is covered from where it enters that far, in groups of four (eight with AVX2) that
+// may run past the row's end into the buffer's spare room, whose levels are never blended.
+void fillCircle(const Canvas& canvas, const pixel::Span& span, float cx, float cy, float radius, Pixel colour) noexcept
+{
+    alignas(16) std::uint16_t cover[coverageChunk + 8];
+    const float outer = radius + 1.0f;
+    const __m128 edge = _mm_set1_ps(radius + 0.5f), steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 levels = _mm_set1_ps(256.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    for (int py = span.y0; py < span.y1; ++py)
+    {
+        const float dy = (float)py + 0.5f - cy;
+        const float reach = outer * outer - dy * dy;
+        if (!(reach > 0.0f))
+            continue;
+        const float half = std::sqrt(reach);
+        const int first = std::clamp((int)std::floor(cx - half), span.x0, span.x1);
+        const int end = std::clamp((int)std::ceil(cx + half), first, span.x1);
+        const __m128 dy2 = _mm_set1_ps(dy * dy);
+        for (int from = first; from < end; from += coverageChunk)
+        {
+            const int n = std::min(coverageChunk, end - from);
+            int i = 0;
+#if TELLERAN_RASTER_AVX2
+            if (wideVectors())
+                i = avx2::circleCoverage(cover, n, from, cx, dy, radius);
+#endif
+            for (; i < n; i += 4)
+            {
+                const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - cx), steps);
+                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+                const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
+                const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
+                _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(whole, whole));
+            }
+            blendCovered(canvas.row(py) + from, cover, n, colour);
+        }
+    }
+}
+} // namespace
+#endif
+
 void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel colour) noexcept
 {
     if (!(w > 0.0f && h > 0.0f) || colour == 0)
         return;
     const auto span = pixel::touched(canvas, x, y, x + w, y + h);
     const EllipseCoverage ellipse(x, y, w, h);
+#if TELLERAN_RASTER_SSE2
+    if (ellipse.circle && !ellipse.small)
+    {
+        fillCircle(canvas, span, ellipse.cx, ellipse.cy, ellipse.rx, colour);
+        return;
+    }
+#endif
     alignas(16) std::uint16_t cover[coverageChunk + 8];
     for (int py = span.y0; py < span.y1; ++py)
     {
@@ -138,30 +190,7 @@ void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel
         for (int from = r.first; from < r.end; from += coverageChunk)
         {
             const int n = std::min(coverageChunk, r.end - from);
-            int i = 0;
-#if TELLERAN_RASTER_SSE2
-            // A circle's coverage is its radius + 1/2 less the distance, four pixels at a time.
-            if (ellipse.circle && !ellipse.small)
-            {
-                const float dy = cy - ellipse.cy;
-#if TELLERAN_RASTER_AVX2
-                if (wideVectors())
-                    i = avx2::circleCoverage(cover, n, from, ellipse.cx, dy, ellipse.rx);
-#endif
-                const __m128 dy2 = _mm_set1_ps(dy * dy), edge = _mm_set1_ps(ellipse.rx + 0.5f);
-                const __m128 steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), levels = _mm_set1_ps(256.0f);
-                const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-                for (; i + 4 <= n; i += 4)
-                {
-                    const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - ellipse.cx), steps);
-                    const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
-                    const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
-                    const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
-                    _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(whole, whole));
-                }
-            }
-#endif
-            for (; i < n; ++i)
+            for (int i = 0; i < n; ++i)
             {
                 const int px = from + i;
                 cover[i] = px >= r.insideFirst && px < r.insideEnd
