@@ -101,8 +101,9 @@ TEST(RasterKernels, TheWideVectorsDrawTheSamePixelsAsTheBaseline)
 }
 TEST(RasterKernels, TheSolidShapesWideVectorsDrawTheSamePixelsAsTheBaseline)
 {
-    // Dots to a wide glow, circles and ellipses, at whole and fractional places, partly off the
-    // canvas, over rows of every remainder of eight.
+    // Dots to a wide glow, circles and ellipses, and a line zigzagging through each shape's box with
+    // a wide and a thin stroke, at whole and fractional places, partly off the canvas, over rows of
+    // every remainder of eight.
     const struct
     {
         float x, y, w, h;
@@ -120,6 +121,13 @@ TEST(RasterKernels, TheSolidShapesWideVectorsDrawTheSamePixelsAsTheBaseline)
                 raster::fillEllipse(canvas, e.x, e.y, e.w, e.h, raster::premultiplied(0xffd080, 0.7f));
                 raster::fillRadialEllipse(canvas, e.x, e.y, e.w, e.h, {e.x + 0.4f * e.w, e.y + 0.55f * e.h},
                                           0.6f * e.w, raster::premultiplied(0x60a0ff, 0.45f));
+                std::vector<raster::Point> zigzag;
+                for (int k = 0; k < 12; ++k)
+                    zigzag.push_back({e.x + e.w * (float)k / 11.0f, e.y + (k % 3 == 0 ? 0.0f : e.h * (k % 2 ? 0.9f : 0.3f))});
+                const raster::Stroke strokes[] = {{5.3f, raster::premultiplied(0xff9040, 0.3f)},
+                                                  {1.7f, raster::premultiplied(0xfff0d0, 0.9f)}};
+                std::vector<float> distances(pixels.size());
+                raster::strokePolyline(canvas, zigzag.data(), (int)zigzag.size(), strokes, 2, distances);
             };
             draw(wide);
             raster::allowWideVectors(false);

@@ -2,6 +2,8 @@
 #include "editor/raster/Kernels.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
+#include "editor/raster/StrokeSegment.h"
+#include "editor/raster/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,10 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
         const float beyondX = joinBeyond ? points[n + 2].x - b.x : 0.0f, beyondY = joinBeyond ? points[n + 2].y - b.y : 0.0f;
         const auto span = pixel::touched(canvas, std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
                                          std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
+#if TELLERAN_RASTER_AVX2
+        const bool wide = wideVectors();
+        const StrokeSegment segment{dx, dy, perLength, beforeX, beforeY, beyondX, beyondY, joinBefore, joinBeyond, none};
+#endif
         for (int y = span.y0; y < span.y1; ++y)
         {
             float* row = rowOf(y);
@@ -59,6 +65,10 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
             const float px0 = (float)span.x0 + 0.5f - a.x;
             const int end = span.x1 - span.x0;
             int i = 0;
+#if TELLERAN_RASTER_AVX2
+            if (wide)
+                i = avx2::segmentDistances(row + span.x0, end, px0, py, segment);
+#endif
 #if TELLERAN_RASTER_SSE2
             const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy), vpy = _mm_set1_ps(py);
             const __m128 per = _mm_set1_ps(perLength), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -114,6 +124,10 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
             {
                 const float half = strokes[k].width * 0.5f + 0.5f;
                 int i = 0;
+#if TELLERAN_RASTER_AVX2
+                if (wideVectors())
+                    i = avx2::strokeCoverage(cover, row + from, n, half);
+#endif
 #if TELLERAN_RASTER_SSE2
                 // As below, four at a time: the clamped coverage rounds to the same level.
                 const __m128 halfWidth = _mm_set1_ps(half), within = _mm_set1_ps(half * half);
