@@ -2,6 +2,10 @@
 // (the first opening in a process is one of the figures), hosting a built bundle with music
 // playing in real time and its window on the display. Needs an X display; the other benchmarks
 // do not. `--benchmark_filter=Window` runs only these.
+//
+// With TELLERAN_BENCHMARK_BEFORE=<folder of bundles>, each case also runs the same-named bundle
+// from there at the same time, in a process beside it: a shared machine's speed drifts by a
+// quarter within an hour, so only figures taken together say what a change did.
 #include "ProductBundles.h"
 #include "WindowCostLine.h"
 
@@ -56,6 +60,7 @@ struct Measured
 {
     const WindowCase* windowCase;
     juce::StringPairArray figures;
+    juce::StringPairArray before; // empty unless bundles to compare with were given
 };
 
 std::vector<Measured>& measuredCases()
@@ -64,10 +69,11 @@ std::vector<Measured>& measuredCases()
     return measured;
 }
 
-// Same-named bundles from TELLERAN_BENCHMARK_BUNDLES=<folder> when set, as for the hosted figures.
-juce::File bundleOf(const char* product)
+// Same-named bundles from the folder in `variable` when set (TELLERAN_BENCHMARK_BUNDLES, as for
+// the hosted figures); otherwise the built ones.
+juce::File bundleOf(const char* product, const char* variable = "TELLERAN_BENCHMARK_BUNDLES")
 {
-    const auto folder = juce::SystemStats::getEnvironmentVariable("TELLERAN_BENCHMARK_BUNDLES", {});
+    const auto folder = juce::SystemStats::getEnvironmentVariable(variable, {});
     for (const char* bundle : productBundles)
     {
         const juce::File built(bundle);
@@ -103,10 +109,26 @@ bool reopensNoSlower(const juce::StringPairArray& f)
     return f["reopen_median_ms"].getDoubleValue() <= f["first_open_ms"].getDoubleValue();
 }
 
+juce::String figureText(const WindowCase& c, const juce::StringPairArray& figures)
+{
+    const auto value = figures[keyOf(c.figure)];
+    return c.figure == Figure::firstOpen ? value + " ms" : percent(value);
+}
+
 juce::String figureText(const Measured& m)
 {
-    const auto value = m.figures[keyOf(m.windowCase->figure)];
-    return m.windowCase->figure == Figure::firstOpen ? value + " ms" : percent(value);
+    return figureText(*m.windowCase, m.figures);
+}
+
+// The figure taken beside it from the bundle before, and this one's share of it.
+juce::String beforeText(const Measured& m)
+{
+    const auto key = keyOf(m.windowCase->figure);
+    if (m.before.size() == 0)
+        return {};
+    const double now = m.figures[key].getDoubleValue(), then = m.before[key].getDoubleValue();
+    return "before " + figureText(*m.windowCase, m.before) +
+           (then > 0.0 ? " (now " + juce::String(now / then, 2) + " of it)" : juce::String()) + "; ";
 }
 
 juce::String goalText(const WindowCase& c)
@@ -143,29 +165,44 @@ void printTable()
                 measuringInWords);
     std::printf("%-46s %10s %12s %6s  %s\n", "", "figure", "goal", "meets", "");
     for (const auto& m : measured)
-        std::printf("%-46s %10s %12s %6s  %s\n", m.windowCase->name, figureText(m).toRawUTF8(),
-                    goalText(*m.windowCase).toRawUTF8(), meets(m) ? "yes" : "no", detailText(m).toRawUTF8());
+        std::printf("%-46s %10s %12s %6s  %s%s\n", m.windowCase->name, figureText(m).toRawUTF8(),
+                    goalText(*m.windowCase).toRawUTF8(), meets(m) ? "yes" : "no", beforeText(m).toRawUTF8(),
+                    detailText(m).toRawUTF8());
 }
 
 void windowCost(benchmark::State& state, const WindowCase* windowCase)
 {
     const auto tool =
         juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("telleran-window-cost");
-    juce::StringArray arguments{tool.getFullPathName(), "--plugin", bundleOf(windowCase->product).getFullPathName()};
-    arguments.addTokens(windowCase->figure == Figure::firstOpen ? "" : measuring, " ", "");
-    arguments.addTokens(windowCase->options, " ", "");
-    arguments.removeEmptyStrings();
+    const auto argumentsFor = [&](const juce::File& bundle) {
+        juce::StringArray arguments{tool.getFullPathName(), "--plugin", bundle.getFullPathName()};
+        arguments.addTokens(windowCase->figure == Figure::firstOpen ? "" : measuring, " ", "");
+        arguments.addTokens(windowCase->options, " ", "");
+        arguments.removeEmptyStrings();
+        return arguments;
+    };
+    const bool comparing = juce::SystemStats::getEnvironmentVariable("TELLERAN_BENCHMARK_BEFORE", {}).isNotEmpty();
 
-    juce::String output;
+    juce::String output, outputBefore;
     int exitCode = -1;
     for (auto _ : state)
     {
-        juce::ChildProcess child;
-        if (child.start(arguments))
+        juce::ChildProcess child, childBefore;
+        // Both started before either is read: they run side by side.
+        const bool started = child.start(argumentsFor(bundleOf(windowCase->product)));
+        const bool startedBefore =
+            started && comparing &&
+            childBefore.start(argumentsFor(bundleOf(windowCase->product, "TELLERAN_BENCHMARK_BEFORE")));
+        if (started)
         {
             output = child.readAllProcessOutput();
             child.waitForProcessToFinish(10000);
             exitCode = static_cast<int>(child.getExitCode());
+        }
+        if (startedBefore)
+        {
+            outputBefore = childBefore.readAllProcessOutput();
+            childBefore.waitForProcessToFinish(10000);
         }
     }
 
@@ -178,8 +215,9 @@ void windowCost(benchmark::State& state, const WindowCase* windowCase)
         return;
     }
 
-    Measured measured{windowCase, figures};
-    state.SetLabel((figureText(measured) + " (goal " + goalText(*windowCase) + "), " + detailText(measured))
+    Measured measured{windowCase, figures, window_cost_line::parse(outputBefore)};
+    state.SetLabel((figureText(measured) + " (goal " + goalText(*windowCase) + "), " + beforeText(measured) +
+                    detailText(measured))
                        .toStdString());
     if (measuredCases().empty())
         std::atexit(printTable); // once every case has run, the figures next to their goals
