@@ -8,6 +8,8 @@
 #include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
+#include <cmath>
+
 juce::Rectangle<int> ZephaneEditor::designArea(int x, int y, int w, int h) const
 {
     return geometry::designToEditor(variant, getWidth(), getHeight(), {x, y, w, h});
@@ -68,6 +70,11 @@ void ZephaneEditor::prepareSizedArtwork()
     // Prepared in device pixels, so painting copies them 1:1 on any display.
     const float scale = preparedScale;
     const auto device = [scale](int length) { return juce::roundToInt((float)length * scale); };
+    // A scene's repaint each tick grazes the top of the dial below it. Each dial keeps its own
+    // picture, drawn again only when it changes, and is copied from it; at a whole device scale
+    // only, where that picture lies on the window's pixels (at another it would be resampled).
+    for (auto& dial : dials)
+        dial.setBufferedToImage(scale == std::floor(scale));
     if (!isFullChain(variant))
     {
         panelLayer = {};
