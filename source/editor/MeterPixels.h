@@ -23,6 +23,8 @@ public:
     void prepare(juce::Rectangle<int> area, float scale, const juce::Image& panel, const Drawing& drawPlate,
                  const juce::Image& ledOff, const juce::Image& ledOn, const juce::Image& peakLed);
     bool ready() const { return canvas.pixels != nullptr; }
+    // The device pixels the meter covers, every one of them opaque, when ready.
+    juce::Rectangle<int> area() const { return deviceArea; }
     void clear() { *this = {}; }
 
     // The meter with its unlit LEDs at full strength and `lit` LEDs lit from the bottom (the last

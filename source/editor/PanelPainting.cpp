@@ -7,6 +7,7 @@
 #include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -48,8 +49,14 @@ void ZephaneEditor::paintFullChain(juce::Graphics& g)
         g.fillAll(juce::Colours::white);
     if (backdrop.isValid())
     {
-        std::array<juce::Rectangle<int>, numSections> covered;
-        backdropTiles.draw(g, backdrop, preparedScale, covered.data(), areasScenesCover(covered));
+        std::array<juce::Rectangle<int>, numSections + 1> covered;
+        std::array<juce::Rectangle<int>, numSections> scenes;
+        auto count = areasScenesCover(scenes);
+        std::copy_n(scenes.begin(), count, covered.begin());
+        // The meter copied from its pixels brings the backdrop beneath it along.
+        if (meterCopiedWhole())
+            covered[count++] = meterPixels.area();
+        backdropTiles.draw(g, backdrop, preparedScale, covered.data(), count);
     }
     drawMakerBadge(g);
     if (g.clipRegionIntersects(designArea(design::cardFrame)))
@@ -106,13 +113,18 @@ void ZephaneEditor::drawMeterPlate(juce::Graphics& g)
     g.fillRoundedRectangle(meterArea.toFloat(), 7.0f);
 }
 
+bool ZephaneEditor::meterCopiedWhole() const
+{
+    // With the limiter on (its panel unshaded, the unlit LEDs at full strength), as it plays.
+    return limiterSwitch.onLevel >= 1.0f && meterPixels.ready();
+}
+
 void ZephaneEditor::drawMeter(juce::Graphics& g)
 {
     const auto m = meterArea.toFloat();
     const float on = limiterSwitch.onLevel;
     const float lit = meter::litLeds(meterLevel, on);
-    // With the limiter on (its panel unshaded, the unlit LEDs at full strength), as it plays.
-    if (on >= 1.0f && meterPixels.ready())
+    if (meterCopiedWhole())
         return meterPixels.paint(g, lit);
     // Everything here lies inside the meter's area. Clipping near it first keeps each fill's clip
     // one rectangle however fragmented the repaint region is; the margin keeps the rasteriser's

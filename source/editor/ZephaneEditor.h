@@ -187,6 +187,8 @@ private:
     // for the window to fill first (it is opaque: a host paints nothing beneath it).
     bool coversEveryPixel(const juce::Image& picture) const;
     void drawMeter(juce::Graphics& g);
+    // Whether the meter is copied whole from its prepared pixels (see MeterPixels).
+    bool meterCopiedWhole() const;
     void drawMakerBadge(juce::Graphics& g);
     // One part of the badge, its glow at `glowAlpha` and its ink in `ink`, in editor pixels.
     void drawBadgePart(juce::Graphics& g, BadgeLayers::Part part, float glowAlpha, juce::Colour ink);
