@@ -35,6 +35,7 @@ void ZephaneEditor::layOutFullChain()
             dials[k].setTextBoxStyle(juce::Slider::TextBoxAbove, false, layout.gainTextBox.x, layout.gainTextBox.y);
         dials[k].setBounds(layout.dialBounds[k]);
         dials[k].knobArea = layout.knobAreas[k];
+        dials[k].repaint(); // its kept picture too, where the knob moved within a dial of the same size
         if (isSection)
             embossValueText(dials[k], layout.valueFontHeight);
         else
@@ -145,6 +146,7 @@ void ZephaneEditor::layOutSection(int section)
     dial.setTextBoxStyle(juce::Slider::TextBoxBelow, false, layout.textBox.x, layout.textBox.y);
     dial.setBounds(layout.dialBounds[k]);
     dial.knobArea = layout.knobAreas[k];
+    dial.repaint(); // its kept picture too, where the knob moved within a dial of the same size
     embossValueText(dial, layout.valueFontHeight);
     sceneAreas = layout.sceneAreas;
     prepareSizedArtwork();

@@ -1,5 +1,6 @@
 // The window's controls driven with synthetic mouse and key events, attached to real parameters.
 #include "EditorFixture.h"
+#include "PictureComparison.h"
 #include "editor/EditorGeometry.h"
 #include "editor/PanelFont.h"
 #include "processor/SectionTable.h"
@@ -371,3 +372,24 @@ TEST(EditorFrame, EveryReadoutShowsItsWholeValueClearOfThePrintedTicks)
     }
 }
 } // namespace
+
+// A dial keeps its own picture; a window resized one step at a time must still look as one opened
+// at the size it comes to, the knob where that size puts it within its dial.
+TEST(EditorFrame, AWindowResizedStepByStepLooksAsOneOpenedAtItsSize)
+{
+    for (const int variant : {bodySection, fullChainVariant})
+    {
+        EditorUnderTest resized(variant);
+        render(*resized.editor); // each dial's picture made at the opening size
+        const int first = isFullChain(variant) ? 820 : 240;
+        for (int width = first; width < first + 24; ++width)
+        {
+            const int height = isFullChain(variant) ? width / 3 : width * 4 / 3;
+            SCOPED_TRACE(testing::Message() << "variant " << variant << " at " << width << " x " << height);
+            resized.editor->setSize(width, height);
+            EditorUnderTest opened(variant);
+            opened.editor->setSize(width, height);
+            ASSERT_TRUE(samePixels(render(*resized.editor), render(*opened.editor)));
+        }
+    }
+}
