@@ -279,6 +279,7 @@ struct ReachedColumns
 // Asks for every cache line of the picture to be brought near, without waiting for any.
 void fetchAhead(const Texture& texture) noexcept
 {
+#if defined(__GNUC__)
     constexpr int pixelsPerLine = 64 / (int)sizeof(Pixel);
     for (int y = 0; y < texture.height; ++y)
     {
@@ -287,6 +288,9 @@ void fetchAhead(const Texture& texture) noexcept
             __builtin_prefetch(row + x);
         __builtin_prefetch(row + texture.width - 1);
     }
+#else
+    (void)texture; // a compiler without the hint only draws
+#endif
 }
 
 // Pixels whose four neighbours all lie inside every picture: no bounds to check.
