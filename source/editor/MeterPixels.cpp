@@ -43,8 +43,17 @@ void MeterPixels::paint(juce::Graphics& g, float lit)
 {
     if (!ready())
         return;
-    for (int y = 0; y < canvas.height; ++y)
-        std::memcpy(canvas.row(y), beneath.row(y), (size_t)canvas.width * sizeof(raster::Pixel));
+    g.setOpacity(1.0f);
+    if (DirectPixels window(g, canvasImage, origin.x, origin.y, scale); window)
+        return lay(window.canvas(), lit);
+    lay(canvas, lit);
+    drawDevicePixels(g, canvasImage, origin.x, origin.y, scale);
+}
+
+void MeterPixels::lay(const raster::Canvas& target, float lit) const
+{
+    for (int y = 0; y < target.height; ++y)
+        std::memcpy(target.row(y), beneath.row(y), (size_t)target.width * sizeof(raster::Pixel));
     const auto place = [this](const raster::Texture& t, juce::Point<int> at) {
         return raster::Affine::placing((float)t.width, (float)t.height, (float)(at.x - origin.x),
                                        (float)(at.y - origin.y), (float)t.width, (float)t.height);
@@ -52,13 +61,11 @@ void MeterPixels::paint(juce::Graphics& g, float lit)
     for (int i = 0; i < meter::ledCount; ++i)
     {
         const auto at = meter::ledPosition(deviceArea.toFloat(), i, off.texture.width, off.texture.height);
-        raster::drawImage(canvas, off.texture, place(off.texture, at), 1.0f);
+        raster::drawImage(target, off.texture, place(off.texture, at), 1.0f);
         if (lit - (float)i > 0.0f)
         {
             const auto& led = i == meter::ledCount - 1 ? peak.texture : on.texture;
-            raster::drawImage(canvas, led, place(led, at), std::min(1.0f, lit - (float)i));
+            raster::drawImage(target, led, place(led, at), std::min(1.0f, lit - (float)i));
         }
     }
-    g.setOpacity(1.0f);
-    drawDevicePixels(g, canvasImage, origin.x, origin.y, scale);
 }

@@ -9,8 +9,9 @@
 
 // The limiter's meter as a playing window repaints it every tick: the panel and the meter's plate
 // beneath its LEDs drawn once in device pixels, and each tick the LEDs laid over a copy of them in
-// turn, as the meter draws them, by the scenes' kernels, and the result copied into the window in
-// one piece (not a fill and up to 28 pictures through the framework).
+// turn, as the meter draws them, by the scenes' kernels, straight into the window's pixels where
+// it can, or else into pixels of its own copied in one piece (not a fill and up to 28 pictures
+// through the framework).
 class MeterPixels
 {
 public:
@@ -28,10 +29,12 @@ public:
     void clear() { *this = {}; }
 
     // The meter with its unlit LEDs at full strength and `lit` LEDs lit from the bottom (the last
-    // one partly), drawn into the window.
+    // one partly), drawn into the window (straight into its pixels where it can).
     void paint(juce::Graphics& g, float lit);
 
 private:
+    void lay(const raster::Canvas& target, float lit) const;
+
     juce::Image canvasImage, beneathImage;
     raster::Canvas canvas, beneath;
     ScenePicture off, on, peak;

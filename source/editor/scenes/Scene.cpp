@@ -78,17 +78,22 @@ const juce::Image& Scene::pixels(const SceneReading& reading)
     const auto look = lookOf(reading);
     if (drawn && look == drawnLook)
         return canvasImage;
-    for (int y = 0; y < canvas.height; ++y)
-        std::memcpy(canvas.row(y), background.row(y), (size_t)canvas.width * sizeof(raster::Pixel));
-    const float e = enabled(reading);
-    if (e < 1.0f && shadeStrength > 0.0f)
-        raster::fillRect(canvas, 0.0f, 0.0f, (float)canvas.width, (float)canvas.height,
-                         sceneColour(colours::plateShade, (1.0f - e) * shadeStrength));
-    if (e > 0.001f)
-        draw(canvas, {scale, (float)origin.x, (float)origin.y}, reading);
+    render(canvas, reading);
     drawn = true;
     drawnLook = look;
     return canvasImage;
+}
+
+void Scene::render(const raster::Canvas& target, const SceneReading& reading)
+{
+    for (int y = 0; y < target.height; ++y)
+        std::memcpy(target.row(y), background.row(y), (size_t)target.width * sizeof(raster::Pixel));
+    const float e = enabled(reading);
+    if (e < 1.0f && shadeStrength > 0.0f)
+        raster::fillRect(target, 0.0f, 0.0f, (float)target.width, (float)target.height,
+                         sceneColour(colours::plateShade, (1.0f - e) * shadeStrength));
+    if (e > 0.001f)
+        draw(target, {scale, (float)origin.x, (float)origin.y}, reading);
 }
 
 bool Scene::coversItsArea(const SceneReading& reading) const
@@ -99,12 +104,18 @@ bool Scene::coversItsArea(const SceneReading& reading) const
 
 void Scene::paint(juce::Graphics& g, const SceneReading& reading)
 {
-    if (!showsAnything(reading))
-        return;
-    const auto& image = pixels(reading);
-    if (!image.isValid())
+    if (!showsAnything(reading) || canvas.pixels == nullptr || background.pixels == nullptr)
         return;
     // As they are, whatever opacity the panel painted with before.
     g.setOpacity(1.0f);
-    drawDevicePixels(g, image, origin.x, origin.y, scale);
+    // A new look over the panel is drawn straight into the window where the copy would be plain;
+    // its own pixels are then behind, and drawn again if a repaint asks for this look once more.
+    if (opaque && !(drawn && lookOf(reading) == drawnLook))
+        if (DirectPixels window(g, canvasImage, origin.x, origin.y, scale); window)
+        {
+            render(window.canvas(), reading);
+            drawn = false;
+            return;
+        }
+    drawDevicePixels(g, pixels(reading), origin.x, origin.y, scale);
 }

@@ -37,8 +37,9 @@ public:
     juce::Rectangle<int> getBounds() const { return area; }
     float getScale() const { return scale; }
 
-    // Copies its pixels into the window, drawing them first if what it shows has changed; copies
-    // nothing while it shows nothing over the panel.
+    // Copies its pixels into the window, drawing them first if what it shows has changed (over the
+    // panel, straight into the window's pixels where it can); copies nothing while it shows
+    // nothing over the panel.
     void paint(juce::Graphics& g, const SceneReading& reading);
 
     // Its pixels for this reading, as paint copies them, and what they are drawn over (the panel
@@ -88,6 +89,8 @@ protected:
 
 private:
     std::uint64_t lookOf(const SceneReading& reading) const;
+    // The panel beneath, the plate's shade and the scene, into pixels laid out as its own.
+    void render(const raster::Canvas& target, const SceneReading& reading);
 
     juce::Rectangle<int> area;
     float scale = 1.0f;
