@@ -52,8 +52,16 @@ void strokePolyline(const Canvas& canvas, const Point* points, int count, const 
         const bool joinBefore = n > 0, joinBeyond = n + 2 < count;
         const float beforeX = joinBefore ? a.x - points[n - 1].x : 0.0f, beforeY = joinBefore ? a.y - points[n - 1].y : 0.0f;
         const float beyondX = joinBeyond ? points[n + 2].x - b.x : 0.0f, beyondY = joinBeyond ? points[n + 2].y - b.y : 0.0f;
-        const auto span = pixel::touched(canvas, std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
-                                         std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
+        auto span = pixel::touched(canvas, std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
+                                   std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
+        // A segment's span is a few pixels wide: taken in whole groups of eight within the row, it
+        // runs in the vectors alone. The columns it gains lie beyond the segment's reach, where
+        // their distance lowers nothing.
+        if (const int groups = (span.x1 - span.x0 + 7) & ~7; groups <= canvas.width)
+        {
+            span.x1 = std::min(canvas.width, span.x0 + groups);
+            span.x0 = span.x1 - groups;
+        }
 #if TELLERAN_RASTER_AVX2
         const bool wide = wideVectors();
         const StrokeSegment segment{dx, dy, perLength, beforeX, beforeY, beyondX, beyondY, joinBefore, joinBeyond, none};
