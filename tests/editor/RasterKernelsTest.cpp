@@ -137,6 +137,54 @@ TEST(RasterKernels, TheSolidShapesWideVectorsDrawTheSamePixelsAsTheBaseline)
         }
 }
 
+TEST(RasterKernels, APictureOnWholePixelsIsLaidAsResamplingDrawsIt)
+{
+    // On whole pixels, unscaled and upright, a picture is laid pixel for pixel; nudged up and left
+    // by a 4096th of a pixel it is resampled with its neighbours weighing nothing: the same pixels, over a
+    // patterned canvas, one to three layers deep, partly off the canvas on every side.
+    constexpr int size = 23, width = 50, height = 40;
+    std::vector<std::vector<raster::Pixel>> pictures;
+    for (std::uint32_t k = 0; k < 3; ++k)
+    {
+        auto& p = pictures.emplace_back(softDisc(size, 9.0f + 1.5f * (float)k, 0x3060a0 + 0x251307 * k));
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = raster::pixel::scaled(p[i] | 0xff000000u, 256 - (std::uint32_t)((i * 37 + k * 11) % 97));
+    }
+    std::vector<raster::RowExtent> rows((size_t)size, {0, size});
+    rows[3] = {5, 17};
+    rows[4] = {0, 0};
+    for (const auto& [x, y] : {std::pair{7, 5}, {-9, 3}, {40, 30}, {3, -11}, {12, 28}})
+        for (const float opacity : {1.0f, 0.55f})
+            for (int count = 1; count <= 3; ++count)
+            {
+                SCOPED_TRACE(testing::Message() << "at " << x << ", " << y << ", opacity " << opacity << ", "
+                                                << count << " layers");
+                std::vector<raster::Texture> textures;
+                std::vector<raster::Layer> layers;
+                for (int k = 0; k < count; ++k)
+                    textures.push_back({pictures[(size_t)k].data(), size, size, size, count == 1 ? rows.data() : nullptr});
+                for (int k = 0; k < count; ++k)
+                    layers.push_back({&textures[(size_t)k], opacity - 0.2f * (float)k});
+                std::vector<raster::Pixel> laid((size_t)(width * height)), resampled(laid.size());
+                for (size_t i = 0; i < laid.size(); ++i)
+                    laid[i] = resampled[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+                // The extents say what is transparent: make it so.
+                if (count == 1)
+                    for (int c = 0; c < size; ++c)
+                        if (c < rows[3].first || c >= rows[3].end)
+                            pictures[0][(size_t)(3 * size + c)] = 0;
+                for (int c = 0; count == 1 && c < size; ++c)
+                    pictures[0][(size_t)(4 * size + c)] = 0;
+                const auto place = [&](float nudge) {
+                    return raster::Affine::placing((float)size, (float)size, (float)x + nudge, (float)y + nudge, size, size);
+                };
+                raster::drawImageLayers({laid.data(), width, height, width}, layers.data(), count, place(0.0f));
+                raster::drawImageLayers({resampled.data(), width, height, width}, layers.data(), count,
+                                        place(-1.0f / 4096.0f));
+                ASSERT_EQ(laid, resampled);
+            }
+}
+
 TEST(RasterKernels, LayersStackedOnceAreTheLayersDrawnUprightAtTheirOwnSize)
 {
     // Upright at its own size every sample falls on a pixel's centre, so mixing the layers first

@@ -349,6 +349,68 @@ void drawEdge(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::i
         row[x] = pixel::over(row[x], stack);
     }
 }
+// A placement that puts each picture pixel on a canvas pixel, unscaled and upright: every
+// sample falls on a pixel's centre, so its neighbours weigh nothing. The picture's origin on the
+// canvas, if so.
+bool onWholePixels(const Affine& toTexture, int& x, int& y) noexcept
+{
+    if (toTexture.xx != 1.0f || toTexture.yy != 1.0f || toTexture.xy != 0.0f || toTexture.yx != 0.0f ||
+        std::floor(toTexture.dx) != toTexture.dx || std::floor(toTexture.dy) != toTexture.dy ||
+        !(std::abs(toTexture.dx) < 1.0e6f && std::abs(toTexture.dy) < 1.0e6f))
+        return false;
+    x = -(int)toTexture.dx;
+    y = -(int)toTexture.dy;
+    return true;
+}
+
+// The pictures at (x0, y0) pixel for pixel, with the arithmetic of the resampling kernels where a
+// sample falls on a pixel's centre: the same pixels, without the resampling.
+void layOnWholePixels(const Canvas& canvas, const LayerSet& set, int x0, int y0) noexcept
+{
+    const Texture& first = *set.textures[0];
+    const int left = std::max(0, x0), right = std::min(canvas.width, x0 + first.width);
+    const int top = std::max(0, y0), bottom = std::min(canvas.height, y0 + first.height);
+    for (int y = top; y < bottom; ++y)
+    {
+        auto* out = canvas.row(y);
+        const std::ptrdiff_t at = y - y0;
+        int x = left, end = right;
+        if (set.used == 1 && first.rows != nullptr)
+        {
+            x = std::max(x, x0 + first.rows[at].first);
+            end = std::min(end, x0 + first.rows[at].end);
+        }
+#if TELLERAN_RASTER_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 2 <= end; x += 2)
+        {
+            __m128i stack = zero;
+            for (int k = 0; k < set.used; ++k)
+            {
+                const Texture& t = *set.textures[k];
+                const auto* p = t.pixels + at * t.stride + (x - x0);
+                const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), zero);
+                const __m128i layer = _mm_srli_epi16(_mm_mullo_epi16(wide, _mm_set1_epi16((short)set.alphas[k])), 8);
+                stack = k == 0 ? layer : over(stack, layer);
+            }
+            const __m128i destination = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(out + x)), zero);
+            const __m128i result = over(destination, stack);
+            _mm_storel_epi64((__m128i*)(out + x), _mm_packus_epi16(result, result));
+        }
+#endif
+        for (; x < end; ++x)
+        {
+            Pixel stack = 0;
+            for (int k = 0; k < set.used; ++k)
+            {
+                const Texture& t = *set.textures[k];
+                const auto layer = pixel::scaled(t.pixels[at * t.stride + (x - x0)], set.alphas[k]);
+                stack = k == 0 ? layer : pixel::over(stack, layer);
+            }
+            out[x] = pixel::over(out[x], stack);
+        }
+    }
+}
 } // namespace
 
 void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const Affine& toCanvas) noexcept
@@ -375,6 +437,8 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
 
     const auto span = reach(canvas, *set.textures[0], toCanvas);
     const Affine toTexture = toCanvas.inverted();
+    if (int x0, y0; onWholePixels(toTexture, x0, y0))
+        return layOnWholePixels(canvas, set, x0, y0);
     // A turned picture is read across its rows, each pixel from a new place in memory; read in
     // order first, its rows are fetched at the memory's full speed instead of one miss at a time.
     if (toTexture.xy != 0.0f || toTexture.yx != 0.0f)
