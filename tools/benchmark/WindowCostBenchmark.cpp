@@ -32,6 +32,9 @@ struct WindowCase
     const char* options;
     double goal; // % of one core, or ms for a first opening
     Figure figure;
+    // Also to cost this many times less than the bundle run beside it (TELLERAN_BENCHMARK_BEFORE),
+    // where that is one from before the scenes drew themselves (commit 042080f); 0 for none.
+    double timesUnderBefore = 0.0;
 };
 
 // 25 s covers one whole 24.78 s turn of the card, flips included, as a user watching sees it.
@@ -39,7 +42,7 @@ constexpr const char* measuring = "--warmup 3 --seconds 25";
 constexpr const char* measuringInWords = "over 25 s after a 3 s warm-up";
 
 constexpr WindowCase windowCases[] = {
-    {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, Figure::messageThread},
+    {"full chain 1200 x 400, playing", "Zephane Master", "", 3.0, Figure::messageThread, 8.0},
     {"full chain at scale 2 (2400 x 800), playing", "Zephane Master", "--scale 2", 6.0, Figure::messageThread},
     {"Body 330 x 440, playing", "Body", "", 2.0, Figure::messageThread},
     // Sheen and Density keep turning while their sections are on, as they must.
@@ -101,7 +104,11 @@ const char* keyOf(Figure figure)
 
 bool meets(const Measured& m)
 {
-    return m.figures[keyOf(m.windowCase->figure)].getDoubleValue() <= m.windowCase->goal;
+    const auto key = keyOf(m.windowCase->figure);
+    const double now = m.figures[key].getDoubleValue(), then = m.before[key].getDoubleValue();
+    const bool underBefore = m.windowCase->timesUnderBefore <= 0.0 || m.before.size() == 0 ||
+                             now * m.windowCase->timesUnderBefore <= then;
+    return now <= m.windowCase->goal && underBefore;
 }
 
 bool reopensNoSlower(const juce::StringPairArray& f)
@@ -133,7 +140,10 @@ juce::String beforeText(const Measured& m)
 
 juce::String goalText(const WindowCase& c)
 {
-    return c.figure == Figure::firstOpen ? "<= " + juce::String(c.goal, 0) + " ms" : "<= " + juce::String(c.goal) + " %";
+    if (c.figure == Figure::firstOpen)
+        return "<= " + juce::String(c.goal, 0) + " ms";
+    return "<= " + juce::String(c.goal) + " %" +
+           (c.timesUnderBefore > 0.0 ? ", " + juce::String(c.timesUnderBefore, 0) + "x under before" : juce::String());
 }
 
 juce::String detailText(const Measured& m)
@@ -163,9 +173,9 @@ void printTable()
                 "one core\n%s (with no window, the CPU of the threads the plug-in started), or the wall time of "
                 "the window's\nfirst opening in a fresh process\n",
                 measuringInWords);
-    std::printf("%-46s %10s %12s %6s  %s\n", "", "figure", "goal", "meets", "");
+    std::printf("%-46s %10s %26s %6s  %s\n", "", "figure", "goal", "meets", "");
     for (const auto& m : measured)
-        std::printf("%-46s %10s %12s %6s  %s%s\n", m.windowCase->name, figureText(m).toRawUTF8(),
+        std::printf("%-46s %10s %26s %6s  %s%s\n", m.windowCase->name, figureText(m).toRawUTF8(),
                     goalText(*m.windowCase).toRawUTF8(), meets(m) ? "yes" : "no", beforeText(m).toRawUTF8(),
                     detailText(m).toRawUTF8());
 }
