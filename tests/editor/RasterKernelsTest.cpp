@@ -185,6 +185,43 @@ TEST(RasterKernels, APictureOnWholePixelsIsLaidAsResamplingDrawsIt)
             }
 }
 
+TEST(RasterKernels, AnUprightPictureMixedDownOnceARowIsThePictureResampled)
+{
+    // Drawn upright alone, a picture's two rows are mixed down once for each canvas row; under a
+    // transparent second layer it is resampled pixel by pixel as any layered drawing, and a
+    // transparent layer over it changes nothing: the same pixels, with and without AVX2, stretched,
+    // shrunk and between pixels, partly off the canvas.
+    constexpr int size = 40, width = 63, height = 70;
+    auto picture = softDisc(size, 17.0f, 0x3060a0);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = raster::pixel::scaled(picture[i] | 0xff000000u, 256 - (std::uint32_t)((i * 37) % 97));
+    const std::vector<raster::Pixel> clear(picture.size(), 0);
+    const raster::Texture texture{picture.data(), size, size, size}, none{clear.data(), size, size, size};
+    const struct
+    {
+        float scale, x, y;
+    } placements[] = {{1.37f, 3.2f, 2.9f}, {0.8f, 11.6f, 30.3f}, {2.2f, -9.0f, -4.0f}, {1.0f, 7.5f, 5.25f},
+                      {1.0f, 30.0f, 12.0f}};
+    for (const bool wide : {true, false})
+        for (const auto& p : placements)
+            for (const float opacity : {1.0f, 0.6f})
+            {
+                SCOPED_TRACE(testing::Message() << "scale " << p.scale << " at " << p.x << ", " << p.y << ", opacity "
+                                                << opacity << (wide ? ", AVX2" : ", baseline"));
+                raster::allowWideVectors(wide);
+                const auto place =
+                    raster::Affine::placing((float)size, (float)size, p.x, p.y, size * p.scale, size * p.scale * 0.9f);
+                std::vector<raster::Pixel> alone((size_t)(width * height)), layered(alone.size());
+                for (size_t i = 0; i < alone.size(); ++i)
+                    alone[i] = layered[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+                const raster::Layer one[] = {{&texture, opacity}}, two[] = {{&texture, opacity}, {&none, 1.0f}};
+                raster::drawImageLayers({alone.data(), width, height, width}, one, 1, place);
+                raster::drawImageLayers({layered.data(), width, height, width}, two, 2, place);
+                raster::allowWideVectors(true);
+                ASSERT_EQ(alone, layered);
+            }
+}
+
 TEST(RasterKernels, LayersStackedOnceAreTheLayersDrawnUprightAtTheirOwnSize)
 {
     // Upright at its own size every sample falls on a pixel's centre, so mixing the layers first

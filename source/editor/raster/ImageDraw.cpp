@@ -5,6 +5,7 @@
 #include "editor/raster/WideVectors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -349,6 +350,43 @@ void drawEdge(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::i
         row[x] = pixel::over(row[x], stack);
     }
 }
+#if TELLERAN_RASTER_SSE2
+// The columns c0 .. c1 (inclusive) of two picture rows mixed down, `fy` of 256 from the top one to
+// the bottom one, per channel as the resampling's first step mixes them: what a canvas row of an
+// upright picture reads, once for the whole row.
+void mixDown(const Pixel* top, const Pixel* bottom, int c0, int c1, int fy, Pixel* out) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_set1_epi16((short)(256 - fy)), lower = _mm_set1_epi16((short)fy);
+    const auto mixed = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, upper), _mm_mullo_epi16(b, lower)), 8);
+    };
+    int c = c0;
+    for (; c + 4 <= c1 + 1; c += 4)
+    {
+        const __m128i t = _mm_loadu_si128((const __m128i*)(top + c)), b = _mm_loadu_si128((const __m128i*)(bottom + c));
+        const __m128i low = mixed(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = mixed(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128((__m128i*)(out + (c - c0)), _mm_packus_epi16(low, high));
+    }
+    for (; c <= c1; ++c)
+        out[c - c0] = narrowed(mixed(widened(top[c]), widened(bottom[c])));
+}
+
+// Pixels of an upright picture inside it, from its two rows mixed down: each pixel mixes across
+// only, with drawInside's arithmetic (a pair mixed down with itself is the pair).
+void drawAcross(Pixel* row, int x, int end, std::int32_t u, std::int32_t du, const Pixel* mixed,
+                std::uint32_t alpha) noexcept
+{
+    for (; x < end; ++x, u += du)
+    {
+        const __m128i pair = _mm_loadl_epi64((const __m128i*)(mixed + (u >> 16)));
+        const __m128i sample = bilinearPairs(pair, pair, (u >> 8) & 255, 0, (int)alpha);
+        row[x] = narrowed(over(widened(row[x]), sample));
+    }
+}
+#endif
+
 // A placement that puts each picture pixel on a canvas pixel, unscaled and upright: every
 // sample falls on a pixel's centre, so its neighbours weigh nothing. The picture's origin on the
 // canvas, if so.
@@ -455,6 +493,10 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     // A picture drawn upright, alone, with its rows' extents known: each canvas row reads one pair
     // of picture rows, so it need only cover their columns that are not transparent.
     const RowExtent* extents = set.used == 1 && dv == 0 && toTexture.xy == 0.0f ? set.textures[0]->rows : nullptr;
+#if TELLERAN_RASTER_SSE2
+    const bool upright = set.used == 1 && dv == 0 && toTexture.xy == 0.0f;
+    std::array<Pixel, 1024> mixedRow;
+#endif
     for (int y = span.y0; y < span.y1; ++y)
     {
         auto* row = canvas.row(y);
@@ -494,8 +536,37 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
         drawEdge(row, first, from, uf, vf, du, dv, set);
         const auto [ui, vi] = at(from);
         int x = from;
+#if TELLERAN_RASTER_SSE2
+        if (upright)
+        {
+            // The row's samples all read the same two picture rows: mixed down once, each pixel
+            // then only mixes across.
+            const Texture& t = *set.textures[0];
+            const int y0 = vi >> 16, fy = (vi >> 8) & 255;
+            const std::int32_t uEnd = ui + du * (to - 1 - from);
+            const int c0 = std::min(ui, uEnd) >> 16, c1 = (std::max(ui, uEnd) >> 16) + 1;
+            if (c1 - c0 < (int)mixedRow.size())
+            {
+                const Pixel* top = t.pixels + (std::ptrdiff_t)y0 * t.stride;
+                const Pixel* mixed = top;
+                std::int32_t u0 = ui;
+                if (fy != 0)
+                {
+                    mixDown(top, top + t.stride, c0, c1, fy, mixedRow.data());
+                    mixed = mixedRow.data();
+                    u0 = ui - c0 * 65536;
+                }
 #if TELLERAN_RASTER_AVX2
-        if (wideVectors())
+                if (wideVectors())
+                    x = avx2::drawAcross(row, from, to, u0, du, mixed, set.alphas[0]);
+#endif
+                drawAcross(row, x, to, u0 + du * (x - from), du, mixed, set.alphas[0]);
+                x = to;
+            }
+        }
+#endif
+#if TELLERAN_RASTER_AVX2
+        if (x < to && wideVectors())
             x = avx2::drawInside(row, from, to, ui, vi, du, dv, set);
 #endif
         const auto [ux, vx] = at(x);

@@ -91,6 +91,34 @@ int drawLayers(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::
 }
 } // namespace
 
+int drawAcross(Pixel* row, int x, int end, std::int32_t u, std::int32_t du, const Pixel* mixed,
+               std::uint32_t alpha) noexcept
+{
+    const __m128i uSteps = _mm_mullo_epi32(_mm_set1_epi32(du), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i low8 = _mm_set1_epi32(255);
+    const __m256i whole = _mm256_set1_epi16(256), opacity = _mm256_set1_epi16((short)alpha);
+    const __m256i parted = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (; x + 4 <= end; x += 4, u += 4 * du)
+    {
+        const __m128i us = _mm_add_epi32(_mm_set1_epi32(u), uSteps);
+        const __m256i fx = perChannel(_mm_and_si128(_mm_srli_epi32(us, 8), low8));
+        const __m256i pairs = _mm256_permutevar8x32_epi32(
+            pairsOf(mixed + (u >> 16), mixed + ((u + du) >> 16), mixed + ((u + 2 * du) >> 16),
+                    mixed + ((u + 3 * du) >> 16)),
+            parted);
+        const __m256i sample = _mm256_srli_epi16(
+            _mm256_mullo_epi16(mix(widenedFour(_mm256_castsi256_si128(pairs)),
+                                   widenedFour(_mm256_extracti128_si256(pairs, 1)), fx, _mm256_sub_epi16(whole, fx)),
+                               opacity),
+            8);
+        const __m256i destination = widenedFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+        const __m256i packed = _mm256_packus_epi16(over(destination, sample), _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return x;
+}
+
 int drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
                const LayerSet& set) noexcept
 {

@@ -24,6 +24,10 @@ namespace avx2
 // for lane, so the same pixels. Call only where the processor has AVX2.
 int drawInside(Pixel* row, int x, int end, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
                const LayerSet& set) noexcept;
+// The same for one picture drawn upright, from `mixed`: its two picture rows already mixed down
+// for this canvas row, so each pixel only mixes across, with the same arithmetic.
+int drawAcross(Pixel* row, int x, int end, std::int32_t u, std::int32_t du, const Pixel* mixed,
+               std::uint32_t alpha) noexcept;
 } // namespace avx2
 #endif
 } // namespace raster
