@@ -30,19 +30,22 @@ configure_and_build() {
 }
 
 timed "Windows dependencies (cross compilers, Wine, libraries)" scripts/windows-dependencies.sh "$build_dir"
+# Wine's own folder for the build (it runs the preset generator, one product at a time per core)
+# and the tests, made once, first and without a display: Wine programs started side by side in a
+# folder that does not exist yet race to make it, and one may wait for ever. Wine's .NET and
+# browser components are not needed.
+export WINEPREFIX="$(pwd)/$build_dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$build_dir"
+    env -u DISPLAY wineboot --init >/dev/null 2>&1 || true
+    wineserver --wait
+fi
 timed "Windows cross build" configure_and_build
 echo
 echo "Windows package: $(ls "$build_dir"/Orvask-Telleran-*-windows-x64.zip)"
 echo "Windows installer: $(ls "$build_dir"/Orvask-Telleran-*-windows-x64-setup.exe)"
 
 if [ $run_tests -eq 1 ]; then
-    # Wine's own folder for the tests, made once, without a display; Wine's .NET and browser
-    # components are not needed.
-    export WINEPREFIX="$(pwd)/$build_dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        env -u DISPLAY wineboot --init >/dev/null 2>&1 || true
-        wineserver --wait
-    fi
     cd "$build_dir"
     timed "Windows tests (Wine)" env -u DISPLAY ctest -L windows -j2 --output-on-failure --timeout 600
 fi
