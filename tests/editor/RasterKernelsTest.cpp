@@ -153,10 +153,11 @@ TEST(RasterKernels, APictureOnWholePixelsIsLaidAsResamplingDrawsIt)
     std::vector<raster::RowExtent> rows((size_t)size, {0, size});
     rows[3] = {5, 17};
     rows[4] = {0, 0};
-    for (const auto& [x, y] : {std::pair{7, 5}, {-9, 3}, {40, 30}, {3, -11}, {12, 28}})
+    for (const auto& at : {std::pair{7, 5}, {-9, 3}, {40, 30}, {3, -11}, {12, 28}})
         for (const float opacity : {1.0f, 0.55f})
             for (int count = 1; count <= 3; ++count)
             {
+                const int x = at.first, y = at.second;
                 SCOPED_TRACE(testing::Message() << "at " << x << ", " << y << ", opacity " << opacity << ", "
                                                 << count << " layers");
                 std::vector<raster::Texture> textures;
