@@ -418,35 +418,8 @@ void layOnWholePixels(const Canvas& canvas, const LayerSet& set, int x0, int y0)
             x = std::max(x, x0 + first.rows[at].first);
             end = std::min(end, x0 + first.rows[at].end);
         }
-#if TELLERAN_RASTER_SSE2
-        const __m128i zero = _mm_setzero_si128();
-        for (; x + 2 <= end; x += 2)
-        {
-            __m128i stack = zero;
-            for (int k = 0; k < set.used; ++k)
-            {
-                const Texture& t = *set.textures[k];
-                const auto* p = t.pixels + at * t.stride + (x - x0);
-                const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), zero);
-                const __m128i layer = _mm_srli_epi16(_mm_mullo_epi16(wide, _mm_set1_epi16((short)set.alphas[k])), 8);
-                stack = k == 0 ? layer : over(stack, layer);
-            }
-            const __m128i destination = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(out + x)), zero);
-            const __m128i result = over(destination, stack);
-            _mm_storel_epi64((__m128i*)(out + x), _mm_packus_epi16(result, result));
-        }
-#endif
-        for (; x < end; ++x)
-        {
-            Pixel stack = 0;
-            for (int k = 0; k < set.used; ++k)
-            {
-                const Texture& t = *set.textures[k];
-                const auto layer = pixel::scaled(t.pixels[at * t.stride + (x - x0)], set.alphas[k]);
-                stack = k == 0 ? layer : pixel::over(stack, layer);
-            }
-            out[x] = pixel::over(out[x], stack);
-        }
+        if (x < end)
+            stackRow(set, at, x - x0, end - x0, out + x, true);
     }
 }
 } // namespace
@@ -492,9 +465,9 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
                                  0.5f * (float)(h - 1), toTexture.xx, toTexture.yx};
     // A picture drawn upright, alone, with its rows' extents known: each canvas row reads one pair
     // of picture rows, so it need only cover their columns that are not transparent.
-    const RowExtent* extents = set.used == 1 && dv == 0 && toTexture.xy == 0.0f ? set.textures[0]->rows : nullptr;
-#if TELLERAN_RASTER_SSE2
     const bool upright = set.used == 1 && dv == 0 && toTexture.xy == 0.0f;
+    const RowExtent* extents = upright ? set.textures[0]->rows : nullptr;
+#if TELLERAN_RASTER_SSE2
     std::array<Pixel, 1024> mixedRow;
 #endif
     for (int y = span.y0; y < span.y1; ++y)

@@ -2,6 +2,7 @@
 
 #include "editor/raster/Canvas.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The pictures of one layered drawing (all of one size), each with its opacity in 0..256, as both
@@ -14,6 +15,11 @@ struct LayerSet
     std::uint32_t alphas[6];
     int used;
 };
+
+// Columns x .. end - 1 of picture row `row` of every layer stacked, the first lowest, with the
+// arithmetic of a sample that falls on a pixel's centre, into out[0 .. end - x - 1]: replacing
+// what is there, or blended over it.
+void stackRow(const LayerSet& set, std::ptrdiff_t row, int x, int end, Pixel* out, bool overWhatIsThere) noexcept;
 
 #if TELLERAN_RASTER_AVX2
 namespace avx2

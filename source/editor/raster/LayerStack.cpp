@@ -1,4 +1,5 @@
 #include "editor/raster/Kernels.h"
+#include "editor/raster/LayerSet.h"
 #include "editor/raster/PixelOps.h"
 #include "editor/raster/Simd.h"
 
@@ -27,13 +28,60 @@ void columnsWithin(const Canvas& target, float reach, int y, int& first, int& en
     first = std::clamp((int)std::floor(centre - half) - 1, 0, target.width);
     end = std::clamp((int)std::ceil(centre + half) + 2, first, target.width);
 }
+template <bool overWhatIsThere>
+void stackRowPixels(const LayerSet& layers, std::ptrdiff_t row, int x, int end, Pixel* out) noexcept
+{
+    // The rows and opacities in arrays of its own, which the pixels written cannot alias.
+    const int used = layers.used;
+    const Pixel* rows[6];
+    std::uint32_t alphas[6];
+    for (int k = 0; k < used; ++k)
+    {
+        rows[k] = layers.textures[k]->pixels + row * layers.textures[k]->stride;
+        alphas[k] = layers.alphas[k];
+    }
+    int i = 0;
+#if TELLERAN_RASTER_SSE2
+    // Two pixels at a time, with the arithmetic of a sample that falls on a pixel's centre.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= end; x += 2, i += 2)
+    {
+        __m128i stack = zero;
+        for (int k = 0; k < used; ++k)
+        {
+            const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(rows[k] + x)), zero);
+            const __m128i layer = _mm_srli_epi16(_mm_mullo_epi16(wide, _mm_set1_epi16((short)alphas[k])), 8);
+            stack = k == 0 ? layer : simd::over(stack, layer);
+        }
+        if constexpr (overWhatIsThere)
+            stack = simd::over(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(out + i)), zero), stack);
+        _mm_storel_epi64((__m128i*)(out + i), _mm_packus_epi16(stack, stack));
+    }
+#endif
+    for (; x < end; ++x, ++i)
+    {
+        Pixel stack = 0;
+        for (int k = 0; k < used; ++k)
+        {
+            const auto layer = pixel::scaled(rows[k][x], alphas[k]);
+            stack = k == 0 ? layer : pixel::over(stack, layer);
+        }
+        out[i] = overWhatIsThere ? pixel::over(out[i], stack) : stack;
+    }
+}
 } // namespace
+
+void stackRow(const LayerSet& set, std::ptrdiff_t row, int x, int end, Pixel* out, bool overWhatIsThere) noexcept
+{
+    if (overWhatIsThere)
+        stackRowPixels<true>(set, row, x, end, out);
+    else
+        stackRowPixels<false>(set, row, x, end, out);
+}
 
 void stackLayers(const Canvas& target, const Layer* layers, int count, float reach) noexcept
 {
-    const Texture* textures[6];
-    std::uint32_t alphas[6];
-    int used = 0;
+    LayerSet set{};
     for (int k = 0; k < std::min(count, 6); ++k)
     {
         const auto* t = layers[k].texture;
@@ -42,41 +90,14 @@ void stackLayers(const Canvas& target, const Layer* layers, int count, float rea
             continue;
         if (t->width != target.width || t->height != target.height)
             return;
-        textures[used] = t;
-        alphas[used++] = alpha;
+        set.textures[set.used] = t;
+        set.alphas[set.used++] = alpha;
     }
     for (int y = 0; y < target.height; ++y)
     {
         int first, end;
         columnsWithin(target, reach, y, first, end);
-        auto* out = target.row(y);
-        int x = first;
-#if TELLERAN_RASTER_SSE2
-        // Two pixels at a time, with the arithmetic of a sample that falls on a pixel's centre.
-        const __m128i zero = _mm_setzero_si128();
-        for (; x + 2 <= end; x += 2)
-        {
-            __m128i stack = zero;
-            for (int k = 0; k < used; ++k)
-            {
-                const auto* p = textures[k]->pixels + (std::ptrdiff_t)y * textures[k]->stride + x;
-                const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), zero);
-                const __m128i layer = _mm_srli_epi16(_mm_mullo_epi16(wide, _mm_set1_epi16((short)alphas[k])), 8);
-                stack = k == 0 ? layer : simd::over(stack, layer);
-            }
-            _mm_storel_epi64((__m128i*)(out + x), _mm_packus_epi16(stack, stack));
-        }
-#endif
-        for (; x < end; ++x)
-        {
-            Pixel stack = 0;
-            for (int k = 0; k < used; ++k)
-            {
-                const auto layer = pixel::scaled(textures[k]->pixels[(std::ptrdiff_t)y * textures[k]->stride + x], alphas[k]);
-                stack = k == 0 ? layer : pixel::over(stack, layer);
-            }
-            out[x] = stack;
-        }
+        stackRow(set, y, first, end, target.row(y) + first, false);
     }
 }
 } // namespace raster
