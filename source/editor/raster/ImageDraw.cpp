@@ -277,21 +277,23 @@ struct ReachedColumns
     }
 };
 
-// Asks for every cache line of the picture to be brought near, without waiting for any.
+// Reads one word of every cache line of the picture, in order, so that drawing it finds the picture
+// near. A window's frame meets its pictures cold, 16 ms after the last: read in order they arrive at
+// the memory's full speed, where the drawing would wait for them row by row (turned, each pixel in
+// a new place). Prefetch hints did less: measured with the caches cold, the turned reels drew in
+// 85 us with hints and 52 us with these reads.
+constexpr std::size_t fetchedAheadBytes = 512 * 1024;
+
 void fetchAhead(const Texture& texture) noexcept
 {
-#if defined(__GNUC__)
     constexpr int pixelsPerLine = 64 / (int)sizeof(Pixel);
     for (int y = 0; y < texture.height; ++y)
     {
-        const Pixel* row = texture.pixels + (std::ptrdiff_t)y * texture.stride;
+        const volatile Pixel* row = texture.pixels + (std::ptrdiff_t)y * texture.stride;
         for (int x = 0; x < texture.width; x += pixelsPerLine)
-            __builtin_prefetch(row + x);
-        __builtin_prefetch(row + texture.width - 1);
+            static_cast<void>(row[x]);
+        static_cast<void>(row[texture.width - 1]);
     }
-#else
-    (void)texture; // a compiler without the hint only draws
-#endif
 }
 
 // Pixels whose four neighbours all lie inside every picture: no bounds to check.
@@ -450,9 +452,12 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     const Affine toTexture = toCanvas.inverted();
     if (int x0, y0; onWholePixels(toTexture, x0, y0))
         return layOnWholePixels(canvas, set, x0, y0);
-    // A turned picture is read across its rows, each pixel from a new place in memory; read in
-    // order first, its rows are fetched at the memory's full speed instead of one miss at a time.
-    if (toTexture.xy != 0.0f || toTexture.yx != 0.0f)
+    // Pictures that fit well within a core's own cache are read in first; a larger one would
+    // only push out what the drawing needs.
+    std::size_t bytes = 0;
+    for (int k = 0; k < set.used; ++k)
+        bytes += (std::size_t)set.textures[k]->height * (std::size_t)set.textures[k]->stride * sizeof(Pixel);
+    if (bytes <= fetchedAheadBytes)
         for (int k = 0; k < set.used; ++k)
             fetchAhead(*set.textures[k]);
     const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
