@@ -2,7 +2,9 @@
 // animation ("repaints/tick" counts the areas a tick asks to repaint; a settled, silent window asks
 // only for the scenes that keep turning, Sheen and Density while on), and its painting with the
 // software renderer into ARGB pixels, as a Linux window's are: a full repaint, what one driven tick
-// asks to repaint, and the card's flip.
+// asks to repaint, and the card's flip. Each scene's drawing is timed twice: in a loop, its pictures
+// and pixels in the cache, and with the caches emptied before each drawing, as a host's window meets
+// them 16 ms after its last frame (the hosted window's scenes measured as the second).
 #include "BenchmarkSettings.h"
 #include "editor/ZephaneEditor.h"
 #include "processor/PyrelleFinish.h"
@@ -11,6 +13,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -174,7 +178,19 @@ void drivenArea(benchmark::State& state, int section)
 // One scene's own drawing, of a driven full chain at 1200 x 400 (or at scale 2), without the
 // framework's painting around it: each time round a tick moves the animations on (untimed) and the
 // scene draws its pixels for that moment.
-void sceneDrawing(benchmark::State& state, int section, float scale)
+// Larger than a processor's last-level cache (32 MB here) by a margin, so that writing it all
+// leaves nothing of a scene's drawing in any cache.
+constexpr std::size_t cacheEmptyingBytes = std::size_t{96} << 20;
+constexpr int coldDrawings = 200;
+
+void emptyCaches(std::vector<std::uint8_t>& filler)
+{
+    for (std::size_t i = 0; i < filler.size(); i += 64)
+        ++filler[i];
+    benchmark::DoNotOptimize(filler.data());
+}
+
+void sceneDrawing(benchmark::State& state, int section, float scale, bool cold)
 {
     TickedEditor ticked(-1, {1200, 400});
     if (scale != 1.0f)
@@ -190,11 +206,13 @@ void sceneDrawing(benchmark::State& state, int section, float scale)
         ticked.tick();
     }
     auto& scene = ticked.editor->getScene(section);
+    std::vector<std::uint8_t> filler(cold ? cacheEmptyingBytes : 0);
     for (auto _ : state)
     {
         state.PauseTiming();
         ticked.publishChunk(n++);
         ticked.tick();
+        emptyCaches(filler);
         state.ResumeTiming();
         benchmark::DoNotOptimize(scene.pixels(ticked.editor->getSceneReading()));
     }
@@ -266,14 +284,20 @@ void registerEditorPainting()
                                      drivenArea, i)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
-    for (const float scale : {1.0f, 2.0f})
-        for (int i = 0; i < 5; ++i)
-            benchmark::RegisterBenchmark((std::string("Scene drawing, driven, full chain 1200 x 400") +
-                                          (scale == 1.0f ? ", " : " at scale 2, ") + areas[i])
-                                             .c_str(),
-                                         sceneDrawing, i, scale)
-                ->Unit(benchmark::kMicrosecond)
-                ->ComputeStatistics("min", fastest);
+    for (const bool cold : {false, true})
+        for (const float scale : {1.0f, 2.0f})
+            for (int i = 0; i < 5; ++i)
+            {
+                auto* drawing = benchmark::RegisterBenchmark(
+                    (std::string("Scene drawing, ") + (cold ? "caches cold" : "driven") + ", full chain 1200 x 400" +
+                     (scale == 1.0f ? ", " : " at scale 2, ") + areas[i])
+                        .c_str(),
+                    sceneDrawing, i, scale, cold);
+                drawing->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+                // Emptying the caches takes far longer than the drawing it precedes.
+                if (cold)
+                    drawing->Iterations(coldDrawings);
+            }
     for (const auto size : {juce::Point<int>{1200, 400}, {1920, 640}})
         benchmark::RegisterBenchmark(
             ("Paint, card flip frame, full chain " + std::to_string(size.x) + " x " + std::to_string(size.y)).c_str(),
