@@ -452,12 +452,14 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     const Affine toTexture = toCanvas.inverted();
     if (int x0, y0; onWholePixels(toTexture, x0, y0))
         return layOnWholePixels(canvas, set, x0, y0);
-    // Pictures that fit well within a core's own cache are read in first; a larger one would
-    // only push out what the drawing needs.
+    // Pictures that fit well within a core's own cache are read in first, where the drawing reads
+    // all of them: a larger one would only push out what the drawing needs, and one shrunk to less
+    // than half its size is read only at every few rows (a lamp of 192 pixels drawn at 22).
     std::size_t bytes = 0;
     for (int k = 0; k < set.used; ++k)
         bytes += (std::size_t)set.textures[k]->height * (std::size_t)set.textures[k]->stride * sizeof(Pixel);
-    if (bytes <= fetchedAheadBytes)
+    const bool readWhole = std::hypot(toTexture.xx, toTexture.yx) <= 2.0f && std::hypot(toTexture.xy, toTexture.yy) <= 2.0f;
+    if (readWhole && bytes <= fetchedAheadBytes)
         for (int k = 0; k < set.used; ++k)
             fetchAhead(*set.textures[k]);
     const std::int32_t du = fixed(toTexture.xx), dv = fixed(toTexture.yx);
