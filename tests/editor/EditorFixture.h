@@ -77,7 +77,7 @@ struct EditorTestAccess
         body(e).sprite = {};
         auto& t = tape(e);
         t.reels = {};
-        t.ledOn = t.ledOff = {};
+        t.setLampPictures({}, {});
         auto& s = sheen(e);
         s.footage = {};
         s.pale = {};

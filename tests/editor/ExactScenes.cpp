@@ -49,9 +49,9 @@ void drawTape(juce::Graphics& g, TapeScene& scene, const SceneReading& r, float 
         g.setColour(withSceneAlpha(colours::lampSocket, e));
         g.fillEllipse(scenes::lampSocket(L));
         g.setOpacity(e);
-        drawInto(g, scene.ledOff.image, L);
+        drawInto(g, scene.lampOff().image, L);
         g.setOpacity(lamp);
-        drawInto(g, scene.ledOn.image, L);
+        drawInto(g, scene.lampOn().image, L);
     }
 }
 

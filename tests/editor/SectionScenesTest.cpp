@@ -284,16 +284,14 @@ TEST_F(ScenePainting, IdleTapeStillTurnsItsReelsWithItsLampsDark)
     EXPECT_GT(differences(still, turned, tape), 500) << "the reels turn without activity";
 
     // Without activity the lit lamp picture is drawn at opacity 0: removing it changes nothing.
-    const auto ledOn = tapeScene_.ledOn;
-    tapeScene_.ledOn = {};
-    tapeScene_.redraw();
+    const auto ledOn = tapeScene_.lampOn(), ledOff = tapeScene_.lampOff();
+    tapeScene_.setLampPictures({}, ledOff);
     expectSame(paint(tapeScene), turned, "idle lamps");
 
-    tapeScene_.ledOn = ledOn;
+    tapeScene_.setLampPictures(ledOn, ledOff);
     set(tapeScene, 1.0f, 1.0f);
     const auto lit = paint(tapeScene);
-    tapeScene_.ledOn = {};
-    tapeScene_.redraw();
+    tapeScene_.setLampPictures({}, ledOff);
     EXPECT_GT(differences(paint(tapeScene), lit, tape), 50) << "a busy tape lights its lamps";
 }
 

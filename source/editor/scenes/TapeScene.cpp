@@ -22,6 +22,45 @@ void TapeScene::setParts(std::array<juce::Rectangle<int>, reelCount> reelPlaces,
     lampAreas = lampPlaces;
 }
 
+void TapeScene::setLampPictures(const ScenePicture& lit, const ScenePicture& unlit)
+{
+    ledOn = lit;
+    ledOff = unlit;
+    placeLamps();
+    redraw();
+}
+
+void TapeScene::prepare(const Placement& at)
+{
+    lampPlacement = at;
+    placeLamps();
+}
+
+void TapeScene::placeLamps()
+{
+    const auto placed = [](const ScenePicture& lamp, juce::Rectangle<float> L) {
+        PlacedLamp p;
+        const auto& texture = lamp.texture;
+        const auto whole = L.getSmallestIntegerContainer();
+        if (!texture.isValid() || whole.isEmpty())
+            return p;
+        juce::Image drawn(juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true, juce::SoftwareImageType());
+        raster::drawImage(canvasOf(drawn), texture,
+                          raster::Affine::placing((float)texture.width, (float)texture.height,
+                                                  L.getX() - (float)whole.getX(), L.getY() - (float)whole.getY(),
+                                                  L.getWidth(), L.getHeight()),
+                          1.0f);
+        p.picture = ScenePicture(drawn);
+        p.at = whole.getPosition();
+        return p;
+    };
+    for (size_t k = 0; k < lampAreas.size(); ++k)
+    {
+        const auto L = lampPlacement.rect(lampAreas[k].toFloat());
+        placedLamps[k] = {placed(ledOff, L), placed(ledOn, L)};
+    }
+}
+
 void TapeScene::move(float dt, const SceneReading& r)
 {
     const float e = enabled(r), a = activity(r);
@@ -54,18 +93,16 @@ void TapeScene::draw(const raster::Canvas& canvas, const Placement& at, const Sc
     }
 
     const float lamp = scenes::tapeLampLevel(r.pulsedLevel, r.levelDisplay, activity(r), e);
-    for (const auto& lampArea : lampAreas)
+    for (size_t k = 0; k < lampAreas.size(); ++k)
     {
-        const auto socket = at.rect(scenes::lampSocket(lampArea.toFloat()));
+        const auto socket = at.rect(scenes::lampSocket(lampAreas[k].toFloat()));
         raster::fillEllipse(canvas, socket.getX(), socket.getY(), socket.getWidth(), socket.getHeight(),
                             sceneColour(colours::lampSocket, e));
-        const auto L = at.rect(lampArea.toFloat());
-        for (const auto& [picture, opacity] : {std::pair{&ledOff, e}, std::pair{&ledOn, lamp}})
-            if (picture->texture.isValid())
-                raster::drawImage(canvas, picture->texture,
-                                  raster::Affine::placing((float)picture->texture.width,
-                                                          (float)picture->texture.height, L.getX(), L.getY(),
-                                                          L.getWidth(), L.getHeight()),
+        for (const auto& [placed, opacity] : {std::pair{&placedLamps[k].off, e}, std::pair{&placedLamps[k].on, lamp}})
+            if (const auto& t = placed->picture.texture; t.isValid())
+                raster::drawImage(canvas, t,
+                                  raster::Affine::placing((float)t.width, (float)t.height, (float)placed->at.x,
+                                                          (float)placed->at.y, (float)t.width, (float)t.height),
                                   opacity);
     }
 }
