@@ -458,7 +458,8 @@ void drawImageLayers(const Canvas& canvas, const Layer* layers, int count, const
     std::size_t bytes = 0;
     for (int k = 0; k < set.used; ++k)
         bytes += (std::size_t)set.textures[k]->height * (std::size_t)set.textures[k]->stride * sizeof(Pixel);
-    const bool readWhole = std::hypot(toTexture.xx, toTexture.yx) <= 2.0f && std::hypot(toTexture.xy, toTexture.yy) <= 2.0f;
+    const bool readWhole =
+        std::hypot(toTexture.xx, toTexture.yx) <= 2.0f && std::hypot(toTexture.xy, toTexture.yy) <= 2.0f;
     if (readWhole && bytes <= fetchedAheadBytes)
         for (int k = 0; k < set.used; ++k)
             fetchAhead(*set.textures[k]);
