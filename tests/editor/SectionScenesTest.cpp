@@ -1,6 +1,8 @@
 // The five section scenes: their numbers, what a bypassed or idle section shows, and robustness.
 #include "EditorFixture.h"
 #include "editor/SceneGeometry.h"
+#include "editor/raster/Kernels.h"
+#include "editor/scenes/SceneColours.h"
 #include "processor/SectionTable.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +295,63 @@ TEST_F(ScenePainting, IdleTapeStillTurnsItsReelsWithItsLampsDark)
     const auto lit = paint(tapeScene);
     tapeScene_.setLampPictures({}, ledOff);
     EXPECT_GT(differences(paint(tapeScene), lit, tape), 50) << "a busy tape lights its lamps";
+}
+
+// Each lamp's picture is drawn once for the size as it lands on the scene, then laid at its strength:
+// within a level of rounding of the picture drawn from its full size at that strength each tick.
+TEST_F(ScenePainting, TapeLampsPlacedOnceLayAsTheirPicturesDrawnAtTheirStrength)
+{
+    auto& tape = Access::tape(editor);
+    tape.reels = {}; // the lamps alone, over the panel
+    const float scale = tape.getScale();
+    const auto origin = tape.deviceOrigin().toFloat();
+    const auto device = [&](juce::Rectangle<float> r) {
+        return juce::Rectangle<float>(r.getX() * scale - origin.x, r.getY() * scale - origin.y, r.getWidth() * scale,
+                                      r.getHeight() * scale);
+    };
+    struct Case
+    {
+        float level, pulsed;
+    } const cases[] = {{0.0f, 0.0f}, {0.3f, 0.2f}, {0.6f, 0.9f}, {1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SceneReading r;
+        r.activity[tapeSection] = 0.8f;
+        r.enabled[tapeSection] = 1.0f;
+        r.levelDisplay = c.level;
+        r.pulsedLevel = c.pulsed;
+        tape.redraw();
+        const auto laid = tape.pixels(r).createCopy();
+
+        const auto expected = tape.beneath().createCopy();
+        const auto canvas = canvasOf(expected);
+        const float lamp = scenes::tapeLampLevel(r.pulsedLevel, r.levelDisplay, 0.8f, 1.0f);
+        for (const auto& lampArea : tape.lampAreas)
+        {
+            const auto socket = device(scenes::lampSocket(lampArea.toFloat()));
+            raster::fillEllipse(canvas, socket.getX(), socket.getY(), socket.getWidth(), socket.getHeight(),
+                                sceneColour(colours::lampSocket, 1.0f));
+            const auto L = device(lampArea.toFloat());
+            for (const auto& [picture, opacity] : {std::pair{&tape.lampOff(), 1.0f}, std::pair{&tape.lampOn(), lamp}})
+                raster::drawImage(canvas, picture->texture,
+                                  raster::Affine::placing((float)picture->texture.width,
+                                                          (float)picture->texture.height, L.getX(), L.getY(),
+                                                          L.getWidth(), L.getHeight()),
+                                  opacity);
+        }
+
+        int worst = 0, lampPixels = 0;
+        for (int y = 0; y < laid.getHeight(); ++y)
+            for (int x = 0; x < laid.getWidth(); ++x)
+            {
+                const auto a = laid.getPixelAt(x, y), b = expected.getPixelAt(x, y);
+                worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                  std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+                lampPixels += b != tape.beneath().getPixelAt(x, y) ? 1 : 0;
+            }
+        EXPECT_LE(worst, 1) << "level " << c.level;
+        EXPECT_GT(lampPixels, 200) << "the lamps are drawn at level " << c.level;
+    }
 }
 
 TEST(SectionScenes, DegenerateSizesStatesAndMissingPicturesPaintWithoutError)
