@@ -175,9 +175,6 @@ void drivenArea(benchmark::State& state, int section)
     }
 }
 
-// One scene's own drawing, of a driven full chain at 1200 x 400 (or at scale 2), without the
-// framework's painting around it: each time round a tick moves the animations on (untimed) and the
-// scene draws its pixels for that moment.
 // Larger than a processor's last-level cache (32 MB here) by a margin, so that writing it all
 // leaves nothing of a scene's drawing in any cache.
 constexpr std::size_t cacheEmptyingBytes = std::size_t{96} << 20;
@@ -190,6 +187,9 @@ void emptyCaches(std::vector<std::uint8_t>& filler)
     benchmark::DoNotOptimize(filler.data());
 }
 
+// One scene's own drawing, of a driven full chain at 1200 x 400 (or at scale 2), without the
+// framework's painting around it: each time round a tick moves the animations on (untimed) and the
+// scene draws its pixels for that moment; cold, the caches are emptied first (untimed).
 void sceneDrawing(benchmark::State& state, int section, float scale, bool cold)
 {
     TickedEditor ticked(-1, {1200, 400});
