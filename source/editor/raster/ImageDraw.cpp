@@ -277,13 +277,14 @@ struct ReachedColumns
     }
 };
 
+// The most a drawing reads in first (see fetchAhead): well within a core's own cache.
+constexpr std::size_t fetchedAheadBytes = 512 * 1024;
+
 // Reads one word of every cache line of the picture, in order, so that drawing it finds the picture
 // near. A window's frame meets its pictures cold, 16 ms after the last: read in order they arrive at
 // the memory's full speed, where the drawing would wait for them row by row (turned, each pixel in
 // a new place). Prefetch hints did less: measured with the caches cold, the turned reels drew in
 // 85 us with hints and 52 us with these reads.
-constexpr std::size_t fetchedAheadBytes = 512 * 1024;
-
 void fetchAhead(const Texture& texture) noexcept
 {
     constexpr int pixelsPerLine = 64 / (int)sizeof(Pixel);
