@@ -7,6 +7,15 @@
 
 #include <cstring>
 
+namespace
+{
+void copyRows(const raster::Canvas& target, const raster::Canvas& from)
+{
+    for (int y = 0; y < target.height; ++y)
+        std::memcpy(target.row(y), from.row(y), (size_t)target.width * sizeof(raster::Pixel));
+}
+} // namespace
+
 Scene::Look& Scene::Look::operator<<(float v)
 {
     std::uint32_t bits;
@@ -49,8 +58,9 @@ void Scene::setBounds(juce::Rectangle<int> newArea, float newScale, const Underl
     origin = {juce::roundToInt((float)area.getX() * scale), juce::roundToInt((float)area.getY() * scale)};
     const int w = juce::roundToInt((float)area.getRight() * scale) - origin.x;
     const int h = juce::roundToInt((float)area.getBottom() * scale) - origin.y;
-    canvas = background = {};
-    canvasImage = backgroundImage = {};
+    canvas = background = steady = {};
+    canvasImage = backgroundImage = steadyImage = {};
+    steadyHeld = false;
     opaque = false;
     if (w <= 0 || h <= 0)
         return;
@@ -68,6 +78,11 @@ void Scene::setBounds(juce::Rectangle<int> newArea, float newScale, const Underl
     }
     canvas = canvasOf(canvasImage);
     background = canvasOf(backgroundImage);
+    if (hasSteadyLayer())
+    {
+        steadyImage = juce::Image(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+        steady = canvasOf(steadyImage);
+    }
     prepare({scale, (float)origin.x, (float)origin.y});
 }
 
@@ -86,14 +101,50 @@ const juce::Image& Scene::pixels(const SceneReading& reading)
 
 void Scene::render(const raster::Canvas& target, const SceneReading& reading)
 {
-    for (int y = 0; y < target.height; ++y)
-        std::memcpy(target.row(y), background.row(y), (size_t)target.width * sizeof(raster::Pixel));
+    renderBeneath(target, reading);
+    if (enabled(reading) > 0.001f)
+        draw(target, {scale, (float)origin.x, (float)origin.y}, reading);
+}
+
+std::uint64_t Scene::steadyLookOf(const SceneReading& reading) const
+{
+    Look look;
+    const float e = enabled(reading);
+    look << e;
+    if (e > 0.001f)
+        describeSteady(look, reading);
+    return look.hash;
+}
+
+void Scene::renderBeneath(const raster::Canvas& target, const SceneReading& reading)
+{
+    if (steady.pixels == nullptr)
+        return drawBeneath(target, reading);
+    // Held only once it has not moved for a tick: while the dials move it is drawn in place, at no
+    // more cost than without it.
+    const auto look = steadyLookOf(reading);
+    const bool still = look == lastSteadyLook;
+    lastSteadyLook = look;
+    if (!(steadyHeld && look == heldSteadyLook))
+    {
+        if (!still)
+            return drawBeneath(target, reading);
+        drawBeneath(steady, reading);
+        steadyHeld = true;
+        heldSteadyLook = look;
+    }
+    copyRows(target, steady);
+}
+
+void Scene::drawBeneath(const raster::Canvas& target, const SceneReading& reading)
+{
+    copyRows(target, background);
     const float e = enabled(reading);
     if (e < 1.0f && shadeStrength > 0.0f)
         raster::fillRect(target, 0.0f, 0.0f, (float)target.width, (float)target.height,
                          sceneColour(colours::plateShade, (1.0f - e) * shadeStrength));
-    if (e > 0.001f)
-        draw(target, {scale, (float)origin.x, (float)origin.y}, reading);
+    if (e > 0.001f && hasSteadyLayer())
+        drawSteady(target, {scale, (float)origin.x, (float)origin.y}, reading);
 }
 
 bool Scene::coversItsArea(const SceneReading& reading) const

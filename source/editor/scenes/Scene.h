@@ -52,7 +52,11 @@ public:
     juce::Rectangle<int> deviceArea() const { return canvasImage.getBounds() + origin; }
     bool coversItsArea(const SceneReading& reading) const;
     // Draws again at the next paint whatever it shows, as after its pictures have changed.
-    void redraw() { drawn = false; }
+    void redraw()
+    {
+        drawn = false;
+        steadyHeld = false;
+    }
 
     const int section;
 
@@ -81,6 +85,11 @@ protected:
     virtual void describe(Look& look, const SceneReading& reading) const = 0;
     virtual void draw(const raster::Canvas& canvas, const Placement& at, const SceneReading& reading) = 0;
     virtual void prepare(const Placement&) {}
+    // What a scene draws first that follows only the dials (a glow): drawn with the panel beneath
+    // once it has held still for a tick and copied with it from then on, the rest drawn over it.
+    virtual bool hasSteadyLayer() const { return false; }
+    virtual void describeSteady(Look&, const SceneReading&) const {}
+    virtual void drawSteady(const raster::Canvas&, const Placement&, const SceneReading&) {}
     // False where the scene would draw nothing at all, so the panel beneath shows as it is.
     virtual bool showsAnything(const SceneReading&) const { return true; }
 
@@ -91,14 +100,21 @@ private:
     std::uint64_t lookOf(const SceneReading& reading) const;
     // The panel beneath, the plate's shade and the scene, into pixels laid out as its own.
     void render(const raster::Canvas& target, const SceneReading& reading);
+    // The panel beneath, the plate's shade and the steady layer, drawn or copied.
+    void renderBeneath(const raster::Canvas& target, const SceneReading& reading);
+    void drawBeneath(const raster::Canvas& target, const SceneReading& reading);
+    std::uint64_t steadyLookOf(const SceneReading& reading) const;
 
     juce::Rectangle<int> area;
     float scale = 1.0f;
     juce::Point<int> origin;
-    juce::Image canvasImage, backgroundImage;
-    raster::Canvas canvas, background;
+    juce::Image canvasImage, backgroundImage, steadyImage;
+    raster::Canvas canvas, background, steady;
     float shadeStrength = 0.0f;
     bool opaque = false;
     std::uint64_t advancedLook = 0, drawnLook = 0;
     bool drawn = false;
+    // The steady layer's look as last rendered and as held in `steady`.
+    std::uint64_t lastSteadyLook = 0, heldSteadyLook = 0;
+    bool steadyHeld = false;
 };

@@ -135,17 +135,35 @@ void SheenScene::describe(Look& look, const SceneReading& r) const
         look << r.sheenDrive << filmPosition << spin << sunspotAngle;
 }
 
-void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const SceneReading& r)
+void SheenScene::describeSteady(Look& look, const SceneReading& r) const
+{
+    const float a = activity(r);
+    look << a;
+    if (a > 0.0f)
+        look << r.sheenDrive;
+}
+
+void SheenScene::drawSteady(const raster::Canvas& canvas, const Placement& at, const SceneReading& r)
 {
     const float a = activity(r);
     if (a <= 0.0f)
         return;
+    // The glow follows the dials and the highs' drive; the film and the sunspots run over it.
     const auto sun = scenes::sheenSizes(getBounds().toFloat(), a, enabled(r), r.sheenDrive);
     const auto tint = colours::sheenPale.interpolatedWith(colours::sheenHot, sun.mix);
     const auto glow = at.rect(sun.glow);
     const auto centre = at.point(sun.centre);
     raster::fillRadialEllipse(canvas, glow.getX(), glow.getY(), glow.getWidth(), glow.getHeight(), centre,
                               glow.getRight() - centre.x, sceneColour(tint, sun.glowAlpha));
+}
+
+void SheenScene::draw(const raster::Canvas& canvas, const Placement& at, const SceneReading& r)
+{
+    const float a = activity(r);
+    if (a <= 0.0f)
+        return;
+    const auto sun = scenes::sheenSizes(getBounds().toFloat(), a, enabled(r), r.sheenDrive);
+    const auto centre = at.point(sun.centre);
 
     // Every film frame drawn has the same size and place, so all of them are sampled in one pass.
     // The frame in full is drawn at the sun's strength: its pale and footage versions are mixed

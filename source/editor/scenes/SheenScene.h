@@ -58,4 +58,7 @@ private:
     void describe(Look& look, const SceneReading& reading) const override;
     bool showsAnything(const SceneReading& reading) const override { return activity(reading) > 0.0f; }
     void draw(const raster::Canvas& canvas, const Placement& at, const SceneReading& reading) override;
+    bool hasSteadyLayer() const override { return true; }
+    void describeSteady(Look& look, const SceneReading& reading) const override;
+    void drawSteady(const raster::Canvas& canvas, const Placement& at, const SceneReading& reading) override;
 };
