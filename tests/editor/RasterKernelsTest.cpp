@@ -137,6 +137,40 @@ TEST(RasterKernels, TheSolidShapesWideVectorsDrawTheSamePixelsAsTheBaseline)
         }
 }
 
+TEST(RasterKernels, NestedCirclesAreTheOuterFilledAndThenTheInner)
+{
+    // A dot in its halo at whole and fractional places, off centre, touching its edge, off the
+    // canvas, under a pixel, wider than one blended chunk, and not inside at all.
+    const struct
+    {
+        raster::Circle outer, inner;
+    } cases[] = {
+        {{10.3f, 7.7f, 13.7f}, {13.9f, 11.3f, 6.5f}},    {{20.0f, 20.0f, 16.0f}, {24.0f, 24.0f, 8.0f}},
+        {{4.2f, 5.1f, 30.0f}, {12.6f, 9.4f, 7.0f}},      {{5.0f, 5.0f, 20.0f}, {5.0f, 12.0f, 6.0f}},
+        {{-6.2f, 40.4f, 31.0f}, {3.0f, 49.6f, 12.6f}},   {{50.5f, -3.5f, 17.3f}, {54.1f, 0.1f, 10.1f}},
+        {{30.7f, 9.9f, 2.2f}, {31.3f, 10.5f, 0.8f}},     {{-300.0f, -280.0f, 640.0f}, {10.0f, 10.0f, 20.0f}},
+        {{10.0f, 10.0f, 12.0f}, {18.0f, 18.0f, 8.0f}},
+    };
+    const auto halo = raster::premultiplied(0xff9040, 0.3f), dot = raster::premultiplied(0xfff0d0, 0.9f);
+    for (bool wide : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (wide ? "wide" : "baseline") << ", outer at " << c.outer.x << ", "
+                                            << c.outer.y);
+            raster::allowWideVectors(wide);
+            std::vector<raster::Pixel> once(67 * 60), inTurn(once.size());
+            for (size_t i = 0; i < once.size(); ++i)
+                once[i] = inTurn[i] = 0xff000000u | (std::uint32_t)(i * 2654435761u >> 8);
+            const raster::Canvas a{once.data(), 67, 60, 67}, b{inTurn.data(), 67, 60, 67};
+            raster::fillNestedCircles(a, {c.outer.x, c.outer.y, c.outer.side, halo},
+                                      {c.inner.x, c.inner.y, c.inner.side, dot});
+            raster::fillEllipse(b, c.outer.x, c.outer.y, c.outer.side, c.outer.side, halo);
+            raster::fillEllipse(b, c.inner.x, c.inner.y, c.inner.side, c.inner.side, dot);
+            EXPECT_EQ(once, inTurn);
+        }
+    raster::allowWideVectors(true);
+}
+
 TEST(RasterKernels, APictureOnWholePixelsIsLaidAsResamplingDrawsIt)
 {
     // On whole pixels, unscaled and upright, a picture is laid pixel for pixel; nudged up and left

@@ -10,6 +10,11 @@ namespace raster
 // one inner loop every solid shape shares, vectorised.
 void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
 
+// Two colours blended over the same n pixels, the second over the first, each scaled by its own
+// coverage: the same pixels as blendCovered with each in turn, in one pass.
+void blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
+                       const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept;
+
 // The widest row a shape blends in one go; longer rows are blended in pieces.
 constexpr int coverageChunk = 512;
 
@@ -19,6 +24,8 @@ constexpr int coverageChunk = 512;
 namespace avx2
 {
 int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
+int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
+                      const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept;
 // Coverage levels (0..256) of pixels firstPixel, firstPixel + 1, ... of a row whose centres lie dy
 // below or above a circle's centre: its radius + 1/2 less their distance from it. Works to the
 // row's end in eights, so it writes up to seven levels beyond it.

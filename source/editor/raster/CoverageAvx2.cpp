@@ -86,4 +86,38 @@ int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour)
     }
     return i;
 }
+int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
+                      const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept
+{
+    const __m256i firstColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)firstColour));
+    const __m256i secondColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)secondColour));
+    const __m256i whole = _mm256_set1_epi16(256);
+    const __m256i spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const auto over = [whole](__m256i destination, __m256i source) {
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
+        return _mm256_add_epi16(source,
+                                _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        std::uint64_t first, second;
+        std::memcpy(&first, firstCoverage + i, sizeof first);
+        std::memcpy(&second, secondCoverage + i, sizeof second);
+        if ((first | second) == 0)
+            continue;
+        const __m128i c1 = _mm_cvtsi64_si128((long long)first), c2 = _mm_cvtsi64_si128((long long)second);
+        const __m256i cover1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c1, c1)), spread);
+        const __m256i cover2 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c2, c2)), spread);
+        const __m256i destination =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+        // A coverage of 0 leaves a pixel as it is; the first result stays within 0..255.
+        const __m256i below = over(destination, _mm256_srli_epi16(_mm256_mullo_epi16(firstColours, cover1), 8));
+        const __m256i blended = over(below, _mm256_srli_epi16(_mm256_mullo_epi16(secondColours, cover2), 8));
+        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return i;
+}
 } // namespace raster::avx2

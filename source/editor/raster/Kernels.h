@@ -15,6 +15,15 @@ void fillRect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pixe
 // An ellipse inside the rectangle x, y, w, h in a solid colour.
 void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel colour) noexcept;
 
+// A circle in the square x, y, side by side, and a second one drawn over it that lies inside it (a
+// dot in its halo): the same pixels as fillEllipse with each in turn, in one pass over their rows.
+struct Circle
+{
+    float x = 0.0f, y = 0.0f, side = 0.0f;
+    Pixel colour = 0;
+};
+void fillNestedCircles(const Canvas& canvas, const Circle& outer, const Circle& inner) noexcept;
+
 // An ellipse filled with a circular gradient about `centre`: `inner` there, fading to nothing at
 // `radius` and beyond, as a radial gradient whose outer colour is the inner one made transparent.
 void fillRadialEllipse(const Canvas& canvas, float x, float y, float w, float h, Point centre, float radius,

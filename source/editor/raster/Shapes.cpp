@@ -129,39 +129,56 @@ namespace
 {
 // A circle's coverage is its radius + 1/2 less the distance: 0 from a pixel beyond radius + 1 on,
 // so each row is covered from where it enters that far, in groups of four (eight with AVX2) that
-// may run past the row's end into the buffer's spare room, whose levels are never blended.
+// may run past the row's end into the buffer's spare room, whose levels are never blended (and
+// are 0: those pixels lie beyond radius + 1).
+struct CircleRow
+{
+    int first = 0, end = 0;
+    bool isEmpty() const { return end <= first; }
+};
+
+CircleRow circleRow(const pixel::Span& span, float cx, float dy, float radius) noexcept
+{
+    const float outer = radius + 1.0f;
+    const float reach = outer * outer - dy * dy;
+    if (!(reach > 0.0f))
+        return {};
+    const float half = std::sqrt(reach);
+    const int first = std::clamp((int)std::floor(cx - half), span.x0, span.x1);
+    return {first, std::clamp((int)std::ceil(cx + half), first, span.x1)};
+}
+
+void circleCoverage(std::uint16_t* cover, int n, int from, float cx, float dy, float radius) noexcept
+{
+    int i = 0;
+#if TELLERAN_RASTER_AVX2
+    if (wideVectors())
+        i = avx2::circleCoverage(cover, n, from, cx, dy, radius);
+#endif
+    const __m128 edge = _mm_set1_ps(radius + 0.5f), steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 levels = _mm_set1_ps(256.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 dy2 = _mm_set1_ps(dy * dy);
+    for (; i < n; i += 4)
+    {
+        const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - cx), steps);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+        const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
+        const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
+        _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(whole, whole));
+    }
+}
+
 void fillCircle(const Canvas& canvas, const pixel::Span& span, float cx, float cy, float radius, Pixel colour) noexcept
 {
     alignas(16) std::uint16_t cover[coverageChunk + 8];
-    const float outer = radius + 1.0f;
-    const __m128 edge = _mm_set1_ps(radius + 0.5f), steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-    const __m128 levels = _mm_set1_ps(256.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     for (int py = span.y0; py < span.y1; ++py)
     {
         const float dy = (float)py + 0.5f - cy;
-        const float reach = outer * outer - dy * dy;
-        if (!(reach > 0.0f))
-            continue;
-        const float half = std::sqrt(reach);
-        const int first = std::clamp((int)std::floor(cx - half), span.x0, span.x1);
-        const int end = std::clamp((int)std::ceil(cx + half), first, span.x1);
-        const __m128 dy2 = _mm_set1_ps(dy * dy);
-        for (int from = first; from < end; from += coverageChunk)
+        const auto r = circleRow(span, cx, dy, radius);
+        for (int from = r.first; from < r.end; from += coverageChunk)
         {
-            const int n = std::min(coverageChunk, end - from);
-            int i = 0;
-#if TELLERAN_RASTER_AVX2
-            if (wideVectors())
-                i = avx2::circleCoverage(cover, n, from, cx, dy, radius);
-#endif
-            for (; i < n; i += 4)
-            {
-                const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - cx), steps);
-                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
-                const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
-                const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
-                _mm_storel_epi64((__m128i*)(cover + i), _mm_packs_epi32(whole, whole));
-            }
+            const int n = std::min(coverageChunk, r.end - from);
+            circleCoverage(cover, n, from, cx, dy, radius);
             blendCovered(canvas.row(py) + from, cover, n, colour);
         }
     }
@@ -200,6 +217,58 @@ void fillEllipse(const Canvas& canvas, float x, float y, float w, float h, Pixel
             blendCovered(canvas.row(py) + from, cover, n, colour);
         }
     }
+}
+
+void fillNestedCircles(const Canvas& canvas, const Circle& outer, const Circle& inner) noexcept
+{
+#if TELLERAN_RASTER_SSE2
+    // As fillEllipse takes them: each circle's centre and radius from its square.
+    const EllipseCoverage o(outer.x, outer.y, outer.side, outer.side), in(inner.x, inner.y, inner.side, inner.side);
+    const auto span = pixel::touched(canvas, outer.x, outer.y, outer.x + outer.side, outer.y + outer.side);
+    const auto innerSpan = pixel::touched(canvas, inner.x, inner.y, inner.x + inner.side, inner.y + inner.side);
+    // Where every pixel the inner one touches is one the outer one's rows reach.
+    const bool nested = outer.side >= 1.0f && inner.side >= 1.0f && outer.colour != 0 && inner.colour != 0 &&
+                        std::hypot(in.cx - o.cx, in.cy - o.cy) + in.rx <= o.rx &&
+                        span.x1 - span.x0 <= coverageChunk;
+    if (nested)
+    {
+        alignas(16) std::uint16_t outerCover[coverageChunk + 8], innerCover[coverageChunk + 8];
+        for (int py = span.y0; py < span.y1; ++py)
+        {
+            const float dy = (float)py + 0.5f - o.cy, innerDy = (float)py + 0.5f - in.cy;
+            const auto r = circleRow(span, o.cx, dy, o.rx);
+            const auto ri = py >= innerSpan.y0 && py < innerSpan.y1 ? circleRow(innerSpan, in.cx, innerDy, in.rx)
+                                                                   : CircleRow{};
+            auto* row = canvas.row(py);
+            const int n = r.end - r.first;
+            if (!r.isEmpty())
+                circleCoverage(outerCover, n, r.first, o.cx, dy, o.rx);
+            if (ri.isEmpty())
+            {
+                if (!r.isEmpty())
+                    blendCovered(row + r.first, outerCover, n, outer.colour);
+                continue;
+            }
+            if (r.isEmpty() || ri.first < r.first || ri.end > r.end)
+            {
+                // Only where rounding puts the inner row past the outer one's ends.
+                if (!r.isEmpty())
+                    blendCovered(row + r.first, outerCover, n, outer.colour);
+                circleCoverage(innerCover, ri.end - ri.first, ri.first, in.cx, innerDy, in.rx);
+                blendCovered(row + ri.first, innerCover, ri.end - ri.first, inner.colour);
+                continue;
+            }
+            // The inner levels where the outer ones lie, found from its own first pixel as
+            // fillEllipse finds them, so the same levels.
+            std::fill_n(innerCover, n + 8, (std::uint16_t)0);
+            circleCoverage(innerCover + (ri.first - r.first), ri.end - ri.first, ri.first, in.cx, innerDy, in.rx);
+            blendCoveredTwice(row + r.first, outerCover, outer.colour, innerCover, inner.colour, n);
+        }
+        return;
+    }
+#endif
+    fillEllipse(canvas, outer.x, outer.y, outer.side, outer.side, outer.colour);
+    fillEllipse(canvas, inner.x, inner.y, inner.side, inner.side, inner.colour);
 }
 
 void fillRadialEllipse(const Canvas& canvas, float x, float y, float w, float h, Point centre, float radius,

@@ -32,11 +32,10 @@ void DensityScene::draw(const raster::Canvas& canvas, const Placement& at, const
     for (const auto& dot : cloud.dots)
     {
         const auto halo = at.rect(scenes::densityHalo(dot));
-        raster::fillEllipse(canvas, halo.getX(), halo.getY(), halo.getWidth(), halo.getHeight(),
-                            sceneColour(colours::densityHalo, cloud.haloAlpha * dot.brightness));
         const auto core = at.rect({dot.centre.x - dot.size * 0.5f, dot.centre.y - dot.size * 0.5f, dot.size, dot.size});
-        raster::fillEllipse(canvas, core.getX(), core.getY(), core.getWidth(), core.getHeight(),
-                            sceneColour(colours::densityWarm.interpolatedWith(colours::densityWhite, dot.whiteness),
-                                        dot.brightness));
+        raster::fillNestedCircles(
+            canvas, {halo.getX(), halo.getY(), halo.getWidth(), sceneColour(colours::densityHalo, cloud.haloAlpha * dot.brightness)},
+            {core.getX(), core.getY(), core.getWidth(),
+             sceneColour(colours::densityWarm.interpolatedWith(colours::densityWhite, dot.whiteness), dot.brightness)});
     }
 }
