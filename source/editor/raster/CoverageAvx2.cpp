@@ -21,6 +21,19 @@ __m256 offsetsFrom(int firstPixel, float centreX)
     return _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(low), _mm_set1_ps(high)), steps);
 }
 
+// Eight pixels' horizontal offsets from a circle's centre, each found on its own (the pixel's
+// centre less the circle's), so the same whatever pixel a group starts at.
+__m256 pixelOffsets(int firstPixel, float centreX)
+{
+    const __m256i pixels = _mm256_add_epi32(_mm256_set1_epi32(firstPixel), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(pixels), _mm256_set1_ps(0.5f)), _mm256_set1_ps(centreX));
+}
+
+__m256i levelsOf(__m256 coverage)
+{
+    return _mm256_cvtps_epi32(_mm256_mul_ps(coverage, _mm256_set1_ps(256.0f)));
+}
+
 void storeLevels(std::uint16_t* cover, __m256 coverage)
 {
     const __m256i whole = _mm256_cvtps_epi32(_mm256_mul_ps(coverage, _mm256_set1_ps(256.0f)));
@@ -36,7 +49,7 @@ int circleCoverage(std::uint16_t* cover, int n, int firstPixel, float centreX, f
     int i = 0;
     for (; i < n; i += 8)
     {
-        const __m256 dx = offsetsFrom(firstPixel + i, centreX);
+        const __m256 dx = pixelOffsets(firstPixel + i, centreX);
         const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
         storeLevels(cover + i, _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_sub_ps(edge, d))));
     }
@@ -119,5 +132,79 @@ int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firs
                          _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
     }
     return i;
+}
+void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleInRows& outer,
+                       const CircleInRows& inner) noexcept
+{
+    const __m256i outerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)outer.colour));
+    const __m256i innerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)inner.colour));
+    const __m256i whole = _mm256_set1_epi16(256), spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 outerEdge = _mm256_set1_ps(outer.radius + 0.5f), innerEdge = _mm256_set1_ps(inner.radius + 0.5f);
+    const auto over = [whole](__m256i destination, __m256i source) {
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
+        return _mm256_add_epi16(source,
+                                _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
+    };
+    // Four pixels' levels, from four 16-bit lanes, over their channels' lanes.
+    const auto channels = [spread](__m128i levels) {
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(levels, levels)), spread);
+    };
+    const auto blendFour = [&](Pixel* four, __m128i outerLevels, __m128i innerLevels) {
+        const __m256i destination = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)));
+        // A level of 0 leaves a pixel as it is; the first result stays within 0..255.
+        const __m256i below =
+            over(destination, _mm256_srli_epi16(_mm256_mullo_epi16(outerColours, channels(outerLevels)), 8));
+        const __m256i blended =
+            over(below, _mm256_srli_epi16(_mm256_mullo_epi16(innerColours, channels(innerLevels)), 8));
+        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(four), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    };
+    for (int py = y0; py < y1; ++py)
+    {
+        const float outerDy = (float)py + 0.5f - outer.cy, innerDy = (float)py + 0.5f - inner.cy;
+        const __m256 outerDy2 = _mm256_set1_ps(outerDy * outerDy), innerDy2 = _mm256_set1_ps(innerDy * innerDy);
+        const bool innerRow = py >= inner.rowsFrom && py < inner.rowsTo;
+        Pixel* row = canvas.pixels + (std::ptrdiff_t)py * canvas.stride;
+        for (int x = x0; x < x1; x += 8)
+        {
+            // Each circle's coverage as its own rows find it; beyond radius + 1/2 it is 0.
+            const __m256 dxOuter = pixelOffsets(x, outer.cx);
+            const __m256 outerCover = _mm256_min_ps(
+                one, _mm256_max_ps(zero, _mm256_sub_ps(outerEdge, _mm256_sqrt_ps(_mm256_add_ps(
+                                                                     _mm256_mul_ps(dxOuter, dxOuter), outerDy2)))));
+            __m256 innerCover = zero;
+            if (innerRow)
+            {
+                const __m256 dxInner = pixelOffsets(x, inner.cx);
+                innerCover = _mm256_min_ps(
+                    one, _mm256_max_ps(zero, _mm256_sub_ps(innerEdge, _mm256_sqrt_ps(_mm256_add_ps(
+                                                                          _mm256_mul_ps(dxInner, dxInner), innerDy2)))));
+            }
+            const __m256i o = levelsOf(outerCover), in = levelsOf(innerCover);
+            const __m128i outerLevels = _mm_packs_epi32(_mm256_castsi256_si128(o), _mm256_extracti128_si256(o, 1));
+            const __m128i innerLevels = _mm_packs_epi32(_mm256_castsi256_si128(in), _mm256_extracti128_si256(in, 1));
+            if (_mm_testz_si128(_mm_or_si128(outerLevels, innerLevels), _mm_or_si128(outerLevels, innerLevels)))
+                continue;
+            for (int half = 0; half < 2; ++half)
+            {
+                const int from = x + 4 * half, n = x1 - from < 4 ? x1 - from : 4;
+                if (n <= 0)
+                    break;
+                const __m128i ol = half == 0 ? outerLevels : _mm_unpackhi_epi64(outerLevels, outerLevels);
+                const __m128i il = half == 0 ? innerLevels : _mm_unpackhi_epi64(innerLevels, innerLevels);
+                if (n == 4)
+                    blendFour(row + from, ol, il);
+                else
+                {
+                    // The row's last pixels, blended in a copy so that nothing past them is touched.
+                    Pixel four[4] = {};
+                    std::memcpy(four, row + from, (size_t)n * sizeof(Pixel));
+                    blendFour(four, ol, il);
+                    std::memcpy(row + from, four, (size_t)n * sizeof(Pixel));
+                }
+            }
+        }
+    }
 }
 } // namespace raster::avx2

@@ -130,7 +130,8 @@ namespace
 // A circle's coverage is its radius + 1/2 less the distance: 0 from a pixel beyond radius + 1 on,
 // so each row is covered from where it enters that far, in groups of four (eight with AVX2) that
 // may run past the row's end into the buffer's spare room, whose levels are never blended (and
-// are 0: those pixels lie beyond radius + 1).
+// are 0: those pixels lie beyond radius + 1). Each pixel's distance is found on its own, so the
+// same wherever a group starts.
 struct CircleRow
 {
     int first = 0, end = 0;
@@ -155,12 +156,13 @@ void circleCoverage(std::uint16_t* cover, int n, int from, float cx, float dy, f
     if (wideVectors())
         i = avx2::circleCoverage(cover, n, from, cx, dy, radius);
 #endif
-    const __m128 edge = _mm_set1_ps(radius + 0.5f), steps = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 edge = _mm_set1_ps(radius + 0.5f), half = _mm_set1_ps(0.5f), centre = _mm_set1_ps(cx);
     const __m128 levels = _mm_set1_ps(256.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const __m128 dy2 = _mm_set1_ps(dy * dy);
     for (; i < n; i += 4)
     {
-        const __m128 dx = _mm_add_ps(_mm_set1_ps((float)(from + i) + 0.5f - cx), steps);
+        const __m128i pixels = _mm_add_epi32(_mm_set1_epi32(from + i), _mm_set_epi32(3, 2, 1, 0));
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(pixels), half), centre);
         const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
         const __m128 c = _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(edge, d)));
         const __m128i whole = _mm_cvtps_epi32(_mm_mul_ps(c, levels));
@@ -230,6 +232,15 @@ void fillNestedCircles(const Canvas& canvas, const Circle& outer, const Circle& 
     const bool nested = outer.side >= 1.0f && inner.side >= 1.0f && outer.colour != 0 && inner.colour != 0 &&
                         std::hypot(in.cx - o.cx, in.cy - o.cy) + in.rx <= o.rx &&
                         span.x1 - span.x0 <= coverageChunk;
+#if TELLERAN_RASTER_AVX2
+    if (nested && wideVectors())
+    {
+        avx2::fillNestedCircles(canvas, span.x0, span.y0, span.x1, span.y1,
+                                {o.cx, o.cy, o.rx, outer.colour, span.y0, span.y1},
+                                {in.cx, in.cy, in.rx, inner.colour, innerSpan.y0, innerSpan.y1});
+        return;
+    }
+#endif
     if (nested)
     {
         alignas(16) std::uint16_t outerCover[coverageChunk + 8], innerCover[coverageChunk + 8];
