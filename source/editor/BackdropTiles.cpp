@@ -24,8 +24,11 @@ void BackdropTiles::layOut(juce::Rectangle<int> window, const std::vector<juce::
 void BackdropTiles::draw(juce::Graphics& g, const juce::Image& backdrop, float scale,
                          const juce::Rectangle<int>* covered, size_t coveredCount) const
 {
+    // The clip's bounds first: a tick repaints a few small areas, far from most tiles, and the clip
+    // region's own test walks all its rectangles. (The bounds come rounded, hence the margin.)
+    const auto nearClip = g.getClipBounds().expanded(1);
     for (const auto& tile : pieces)
-        if (g.clipRegionIntersects(tile))
+        if (tile.intersects(nearClip) && g.clipRegionIntersects(tile))
         {
             // Neighbouring tiles may share a device pixel at a fractional scale; both copy the same.
             const auto source =
