@@ -16,8 +16,9 @@ constexpr double tickCeilingSeconds = 0.05;
 // mouse brings it back.
 constexpr int tickHz = 60, restingTickHz = 10;
 constexpr int ticksBeforeResting = 30;
-// A window that shows is asked whether it still does every this many ticks (0.1 s at 60 Hz).
-constexpr int ticksBetweenShowingChecks = 6;
+// A window that shows is asked whether it has been minimised every this many ticks (0.5 s at
+// 60 Hz); whether it is hidden, every tick.
+constexpr int ticksBetweenShowingChecks = 30;
 constexpr float snapDistance = 0.002f;
 constexpr double freshnessMs = 125.0;
 constexpr float sectionActiveThreshold = 0.001f;

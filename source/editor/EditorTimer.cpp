@@ -103,8 +103,17 @@ bool ZephaneEditor::windowShowing()
 {
     if (environment.showing)
         return environment.showing();
-    // On Linux the answer costs a round trip to the display server (is the window minimised?), so
-    // a window that shows is asked again only every few ticks; a hidden one, resting, every tick.
+    // Hidden by the host or taken off the desktop shows at once in the components' own state. Only
+    // whether it is minimised costs a round trip to the display server on Linux, so a window that
+    // shows is asked that again only every few ticks; a hidden one, resting, every tick.
+    bool onDesktop = getPeer() != nullptr;
+    for (const juce::Component* c = this; onDesktop && c != nullptr; c = c->getParentComponent())
+        onDesktop = c->isVisible();
+    if (!onDesktop)
+    {
+        showedWhenAsked = false;
+        return false;
+    }
     if (showedWhenAsked && --ticksUntilShowingAsked > 0)
         return true;
     ticksUntilShowingAsked = animation::ticksBetweenShowingChecks;
