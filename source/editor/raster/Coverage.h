@@ -26,17 +26,16 @@ namespace avx2
 int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
 int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
                       const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept;
-// A circle, its colour and the rows it may touch.
-struct CircleInRows
+// A circle by its centre and radius, in its colour.
+struct CircleAt
 {
     float cx = 0.0f, cy = 0.0f, radius = 0.0f;
     Pixel colour = 0;
-    int rowsFrom = 0, rowsTo = 0;
 };
-// The pixels x0..x1 by y0..y1 with the outer circle blended over them and the inner one over that,
-// as circleCoverage and blendCoveredTwice give them; the outer circle's rows are all of y0..y1.
-void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleInRows& outer,
-                       const CircleInRows& inner) noexcept;
+// The pixels x0..x1 by y0..y1 with the outer circle blended over them and the inner one, on rows
+// innerFrom..innerTo, over that, as circleCoverage and blendCoveredTwice give them.
+void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleAt& outer,
+                       const CircleAt& inner, int innerFrom, int innerTo) noexcept;
 // Coverage levels (0..256) of pixels firstPixel, firstPixel + 1, ... of a row whose centres lie dy
 // below or above a circle's centre: its radius + 1/2 less their distance from it. Works to the
 // row's end in eights, so it writes up to seven levels beyond it.

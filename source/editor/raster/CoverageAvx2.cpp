@@ -133,14 +133,18 @@ int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firs
     }
     return i;
 }
-void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleInRows& outer,
-                       const CircleInRows& inner) noexcept
+void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleAt& outer,
+                       const CircleAt& inner, int innerFrom, int innerTo) noexcept
 {
     const __m256i outerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)outer.colour));
     const __m256i innerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)inner.colour));
     const __m256i whole = _mm256_set1_epi16(256), spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 outerEdge = _mm256_set1_ps(outer.radius + 0.5f), innerEdge = _mm256_set1_ps(inner.radius + 0.5f);
+    const auto cover = [zero, one](__m256 dx, __m256 dy2, __m256 edge) {
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
+        return _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_sub_ps(edge, d)));
+    };
     const auto over = [whole](__m256i destination, __m256i source) {
         const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
         return _mm256_add_epi16(source,
@@ -164,24 +168,14 @@ void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, con
     {
         const float outerDy = (float)py + 0.5f - outer.cy, innerDy = (float)py + 0.5f - inner.cy;
         const __m256 outerDy2 = _mm256_set1_ps(outerDy * outerDy), innerDy2 = _mm256_set1_ps(innerDy * innerDy);
-        const bool innerRow = py >= inner.rowsFrom && py < inner.rowsTo;
+        const bool innerRow = py >= innerFrom && py < innerTo;
         Pixel* row = canvas.pixels + (std::ptrdiff_t)py * canvas.stride;
         for (int x = x0; x < x1; x += 8)
         {
             // Each circle's coverage as its own rows find it; beyond radius + 1/2 it is 0.
-            const __m256 dxOuter = pixelOffsets(x, outer.cx);
-            const __m256 outerCover = _mm256_min_ps(
-                one, _mm256_max_ps(zero, _mm256_sub_ps(outerEdge, _mm256_sqrt_ps(_mm256_add_ps(
-                                                                     _mm256_mul_ps(dxOuter, dxOuter), outerDy2)))));
-            __m256 innerCover = zero;
-            if (innerRow)
-            {
-                const __m256 dxInner = pixelOffsets(x, inner.cx);
-                innerCover = _mm256_min_ps(
-                    one, _mm256_max_ps(zero, _mm256_sub_ps(innerEdge, _mm256_sqrt_ps(_mm256_add_ps(
-                                                                          _mm256_mul_ps(dxInner, dxInner), innerDy2)))));
-            }
-            const __m256i o = levelsOf(outerCover), in = levelsOf(innerCover);
+            const __m256i o = levelsOf(cover(pixelOffsets(x, outer.cx), outerDy2, outerEdge));
+            const __m256i in = innerRow ? levelsOf(cover(pixelOffsets(x, inner.cx), innerDy2, innerEdge))
+                                        : _mm256_setzero_si256();
             const __m128i outerLevels = _mm_packs_epi32(_mm256_castsi256_si128(o), _mm256_extracti128_si256(o, 1));
             const __m128i innerLevels = _mm_packs_epi32(_mm256_castsi256_si128(in), _mm256_extracti128_si256(in, 1));
             if (_mm_testz_si128(_mm_or_si128(outerLevels, innerLevels), _mm_or_si128(outerLevels, innerLevels)))

@@ -235,9 +235,8 @@ void fillNestedCircles(const Canvas& canvas, const Circle& outer, const Circle& 
 #if TELLERAN_RASTER_AVX2
     if (nested && wideVectors())
     {
-        avx2::fillNestedCircles(canvas, span.x0, span.y0, span.x1, span.y1,
-                                {o.cx, o.cy, o.rx, outer.colour, span.y0, span.y1},
-                                {in.cx, in.cy, in.rx, inner.colour, innerSpan.y0, innerSpan.y1});
+        avx2::fillNestedCircles(canvas, span.x0, span.y0, span.x1, span.y1, {o.cx, o.cy, o.rx, outer.colour},
+                                {in.cx, in.cy, in.rx, inner.colour}, innerSpan.y0, innerSpan.y1);
         return;
     }
 #endif
@@ -246,34 +245,21 @@ void fillNestedCircles(const Canvas& canvas, const Circle& outer, const Circle& 
         alignas(16) std::uint16_t outerCover[coverageChunk + 8], innerCover[coverageChunk + 8];
         for (int py = span.y0; py < span.y1; ++py)
         {
-            const float dy = (float)py + 0.5f - o.cy, innerDy = (float)py + 0.5f - in.cy;
+            const float dy = (float)py + 0.5f - o.cy;
             const auto r = circleRow(span, o.cx, dy, o.rx);
-            const auto ri = py >= innerSpan.y0 && py < innerSpan.y1 ? circleRow(innerSpan, in.cx, innerDy, in.rx)
-                                                                   : CircleRow{};
-            auto* row = canvas.row(py);
+            if (r.isEmpty())
+                continue; // and so is the inner one's, which lies inside it
             const int n = r.end - r.first;
-            if (!r.isEmpty())
-                circleCoverage(outerCover, n, r.first, o.cx, dy, o.rx);
-            if (ri.isEmpty())
+            auto* row = canvas.row(py) + r.first;
+            circleCoverage(outerCover, n, r.first, o.cx, dy, o.rx);
+            if (py < innerSpan.y0 || py >= innerSpan.y1)
             {
-                if (!r.isEmpty())
-                    blendCovered(row + r.first, outerCover, n, outer.colour);
+                blendCovered(row, outerCover, n, outer.colour);
                 continue;
             }
-            if (r.isEmpty() || ri.first < r.first || ri.end > r.end)
-            {
-                // Only where rounding puts the inner row past the outer one's ends.
-                if (!r.isEmpty())
-                    blendCovered(row + r.first, outerCover, n, outer.colour);
-                circleCoverage(innerCover, ri.end - ri.first, ri.first, in.cx, innerDy, in.rx);
-                blendCovered(row + ri.first, innerCover, ri.end - ri.first, inner.colour);
-                continue;
-            }
-            // The inner levels where the outer ones lie, found from its own first pixel as
-            // fillEllipse finds them, so the same levels.
-            std::fill_n(innerCover, n + 8, (std::uint16_t)0);
-            circleCoverage(innerCover + (ri.first - r.first), ri.end - ri.first, ri.first, in.cx, innerDy, in.rx);
-            blendCoveredTwice(row + r.first, outerCover, outer.colour, innerCover, inner.colour, n);
+            // Over the outer one's row the inner one's levels are its own, 0 beyond its reach.
+            circleCoverage(innerCover, n, r.first, in.cx, (float)py + 0.5f - in.cy, in.rx);
+            blendCoveredTwice(row, outerCover, outer.colour, innerCover, inner.colour, n);
         }
         return;
     }
