@@ -39,11 +39,8 @@ void blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour
 void blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
                        const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept
 {
+    // The baseline only: with AVX2, nested circles are blended in fillNestedCircles' own kernel.
     int i = 0;
-#if TELLERAN_RASTER_AVX2
-    if (wideVectors())
-        i = avx2::blendCoveredTwice(row, firstCoverage, firstColour, secondCoverage, secondColour, n);
-#endif
 #if TELLERAN_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i firstColours = _mm_unpacklo_epi8(_mm_set1_epi32((int)firstColour), zero);

@@ -24,8 +24,6 @@ constexpr int coverageChunk = 512;
 namespace avx2
 {
 int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour) noexcept;
-int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
-                      const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept;
 // A circle by its centre and radius, in its colour.
 struct CircleAt
 {
@@ -33,7 +31,8 @@ struct CircleAt
     Pixel colour = 0;
 };
 // The pixels x0..x1 by y0..y1 with the outer circle blended over them and the inner one, on rows
-// innerFrom..innerTo, over that, as circleCoverage and blendCoveredTwice give them.
+// innerFrom..innerTo, over that, as circleCoverage and blendCoveredTwice give them. Unlike the
+// others it does the whole box itself, its rows' last pixels included.
 void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleAt& outer,
                        const CircleAt& inner, int innerFrom, int innerTo) noexcept;
 // Coverage levels (0..256) of pixels firstPixel, firstPixel + 1, ... of a row whose centres lie dy

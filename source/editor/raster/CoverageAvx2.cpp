@@ -1,7 +1,7 @@
 // The solid shapes' inner loops eight coverages and four pixels at a time with AVX2. Compiled for
 // AVX2 alone and run only where the processor has it (see WideVectors.h); like ImageDrawAvx2.cpp
 // it calls no inline function of a shared header. Each loop does the baseline's arithmetic lane
-// for lane, the positions found in fours as the baseline finds them, so the same coverages.
+// for lane, the positions found as the baseline finds them, so the same coverages.
 #include "editor/raster/Coverage.h"
 
 #include <immintrin.h>
@@ -36,9 +36,39 @@ __m256i levelsOf(__m256 coverage)
 
 void storeLevels(std::uint16_t* cover, __m256 coverage)
 {
-    const __m256i whole = _mm256_cvtps_epi32(_mm256_mul_ps(coverage, _mm256_set1_ps(256.0f)));
+    const __m256i whole = levelsOf(coverage);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cover),
                      _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1)));
+}
+
+// Four pixels' coverage levels, from four 16-bit lanes, over their four channel lanes each.
+__m256i channelsOf(__m128i levels)
+{
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(levels, levels)),
+                                       _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+}
+
+// Four pixels in 16-bit lanes: `colours` scaled by their levels, then source + destination x
+// (256 - source alpha) / 256. A level of 0 leaves a pixel as it is, and the result stays within
+// 0..255, so another colour can be blended over it before it is packed.
+__m256i blendOver(__m256i destination, __m256i colours, __m256i levels)
+{
+    const __m256i source = _mm256_srli_epi16(_mm256_mullo_epi16(colours, levels), 8);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), alpha);
+    return _mm256_add_epi16(source, _mm256_srli_epi16(_mm256_mullo_epi16(destination, keep), 8));
+}
+
+__m256i loadFour(const Pixel* four)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)));
+}
+
+void storeFour(Pixel* four, __m256i pixels)
+{
+    const __m256i packed = _mm256_packus_epi16(pixels, _mm256_setzero_si256());
+    // Pixels 0 and 1 sit in the low half's first eight bytes, 2 and 3 in the high half's.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(four), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
 }
 } // namespace
 
@@ -73,7 +103,6 @@ int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour)
 {
     // The colour four times, its channels in 16-bit lanes.
     const __m256i colours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)colour));
-    const __m256i whole = _mm256_set1_epi16(256);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
@@ -81,88 +110,25 @@ int blendCovered(Pixel* row, const std::uint16_t* coverage, int n, Pixel colour)
         std::memcpy(&four, coverage + i, sizeof four);
         if (four == 0)
             continue;
-        // Each pixel's coverage over its four channel lanes.
-        const __m128i c = _mm_cvtsi64_si128((long long)four);
-        const __m256i cover = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c, c)),
-                                                          _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-        const __m256i source = _mm256_srli_epi16(_mm256_mullo_epi16(colours, cover), 8);
-        const __m256i destination =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
-        // source + destination x (256 - source alpha) / 256
-        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
-        const __m256i blended =
-            _mm256_add_epi16(source, _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
-        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
-        // Pixels 0 and 1 sit in the low half's first eight bytes, 2 and 3 in the high half's.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+        storeFour(row + i, blendOver(loadFour(row + i), colours, channelsOf(_mm_cvtsi64_si128((long long)four))));
     }
     return i;
 }
-int blendCoveredTwice(Pixel* row, const std::uint16_t* firstCoverage, Pixel firstColour,
-                      const std::uint16_t* secondCoverage, Pixel secondColour, int n) noexcept
-{
-    const __m256i firstColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)firstColour));
-    const __m256i secondColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)secondColour));
-    const __m256i whole = _mm256_set1_epi16(256);
-    const __m256i spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const auto over = [whole](__m256i destination, __m256i source) {
-        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
-        return _mm256_add_epi16(source,
-                                _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
-    };
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        std::uint64_t first, second;
-        std::memcpy(&first, firstCoverage + i, sizeof first);
-        std::memcpy(&second, secondCoverage + i, sizeof second);
-        if ((first | second) == 0)
-            continue;
-        const __m128i c1 = _mm_cvtsi64_si128((long long)first), c2 = _mm_cvtsi64_si128((long long)second);
-        const __m256i cover1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c1, c1)), spread);
-        const __m256i cover2 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(c2, c2)), spread);
-        const __m256i destination =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
-        // A coverage of 0 leaves a pixel as it is; the first result stays within 0..255.
-        const __m256i below = over(destination, _mm256_srli_epi16(_mm256_mullo_epi16(firstColours, cover1), 8));
-        const __m256i blended = over(below, _mm256_srli_epi16(_mm256_mullo_epi16(secondColours, cover2), 8));
-        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
-    }
-    return i;
-}
+
 void fillNestedCircles(const Canvas& canvas, int x0, int y0, int x1, int y1, const CircleAt& outer,
                        const CircleAt& inner, int innerFrom, int innerTo) noexcept
 {
     const __m256i outerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)outer.colour));
     const __m256i innerColours = _mm256_cvtepu8_epi16(_mm_set1_epi32((int)inner.colour));
-    const __m256i whole = _mm256_set1_epi16(256), spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 outerEdge = _mm256_set1_ps(outer.radius + 0.5f), innerEdge = _mm256_set1_ps(inner.radius + 0.5f);
     const auto cover = [zero, one](__m256 dx, __m256 dy2, __m256 edge) {
         const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
         return _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_sub_ps(edge, d)));
     };
-    const auto over = [whole](__m256i destination, __m256i source) {
-        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
-        return _mm256_add_epi16(source,
-                                _mm256_srli_epi16(_mm256_mullo_epi16(destination, _mm256_sub_epi16(whole, alpha)), 8));
-    };
-    // Four pixels' levels, from four 16-bit lanes, over their channels' lanes.
-    const auto channels = [spread](__m128i levels) {
-        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(levels, levels)), spread);
-    };
     const auto blendFour = [&](Pixel* four, __m128i outerLevels, __m128i innerLevels) {
-        const __m256i destination = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)));
-        // A level of 0 leaves a pixel as it is; the first result stays within 0..255.
-        const __m256i below =
-            over(destination, _mm256_srli_epi16(_mm256_mullo_epi16(outerColours, channels(outerLevels)), 8));
-        const __m256i blended =
-            over(below, _mm256_srli_epi16(_mm256_mullo_epi16(innerColours, channels(innerLevels)), 8));
-        const __m256i packed = _mm256_packus_epi16(blended, _mm256_setzero_si256());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(four), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+        const __m256i below = blendOver(loadFour(four), outerColours, channelsOf(outerLevels));
+        storeFour(four, blendOver(below, innerColours, channelsOf(innerLevels)));
     };
     for (int py = y0; py < y1; ++py)
     {
