@@ -2,10 +2,24 @@
 
 namespace file_replacement
 {
+namespace
+{
+// Other writers may make the same folders at the same moment (a build writes several products'
+// presets under one shared folder at once): a folder someone else made is as good, and once one
+// level is there the next attempt goes on below it.
+juce::Result makeFolder(const juce::File& folder)
+{
+    auto made = folder.createDirectory();
+    for (int attempt = 0; made.failed() && !folder.isDirectory() && attempt < 8; ++attempt)
+        made = folder.createDirectory();
+    return folder.isDirectory() ? juce::Result::ok() : made;
+}
+} // namespace
+
 juce::Result replace(const juce::File& file, const void* data, size_t size)
 {
     const auto folder = file.getParentDirectory();
-    if (const auto made = folder.createDirectory(); made.failed())
+    if (const auto made = makeFolder(folder); made.failed())
         return juce::Result::fail("cannot write " + file.getFullPathName() + ": the folder cannot be made: " +
                                   made.getErrorMessage());
     if (file.isDirectory())
